@@ -1,4 +1,4 @@
-#include "step_notation.h"
+#include "emulator/step_notation.h"
 
 #include <algorithm>
 
