@@ -22,7 +22,8 @@ constexpr std::size_t kLongestInput = 255;
 float TimerReading(double seconds_since_midnight) {
   double seconds = std::fmod(seconds_since_midnight, kSecondsPerDay);
   if (seconds < 0) seconds += kSecondsPerDay;
-  return static_cast<float>(std::floor(seconds * kTicksPerSecond) / kTicksPerSecond);
+  // The small margin keeps a time on a tick boundary (3600 s) from falling one tick short.
+  return static_cast<float>(std::floor(seconds * kTicksPerSecond + 1e-9) / kTicksPerSecond);
 }
 
 std::string JoinCommandLine(int argc, const char* const* argv) {

@@ -42,6 +42,10 @@ void ScriptedHost::PushKeys(std::string_view keys) {
 
 void ScriptedHost::PushKey(std::string key) { keys_.push_back(std::move(key)); }
 
+void ScriptedHost::PushLaterKeys(std::string_view keys) {
+  for (char key : keys) later_keys_.emplace_back(1, key);
+}
+
 void ScriptedHost::SetClock(double seconds_since_midnight) {
   clock_ = 0;
   AdvanceClock(seconds_since_midnight);
@@ -71,6 +75,10 @@ void ScriptedHost::PumpEvents() { ThrowIfClosed(); }
 
 void ScriptedHost::Idle() {
   ThrowIfClosed();
+  if (keys_.empty() && !later_keys_.empty()) {
+    keys_.swap(later_keys_);
+    return;
+  }
   if (keys_.empty()) {
     closed_ = true;
     throw WindowClosed{};
@@ -80,7 +88,7 @@ void ScriptedHost::Idle() {
 std::string ScriptedHost::TakeKey() {
   ThrowIfClosed();
   if (keys_.empty()) {
-    if (close_when_idle_ && mouse_script_.empty()) {
+    if (close_when_idle_ && mouse_script_.empty() && later_keys_.empty()) {
       closed_ = true;
       throw WindowClosed{};
     }
@@ -94,7 +102,7 @@ std::string ScriptedHost::TakeKey() {
 MouseStatus ScriptedHost::ReadMouse() {
   ThrowIfClosed();
   if (mouse_script_.empty()) {
-    if (close_when_idle_ && keys_.empty()) {
+    if (close_when_idle_ && keys_.empty() && later_keys_.empty()) {
       closed_ = true;
       throw WindowClosed{};
     }
