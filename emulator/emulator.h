@@ -167,6 +167,45 @@ class Emulator {
   // --- Program memory (program.cpp) ---
   void RecordStep();
 
+  // --- Magnetic cards, the card-number keypad and the card index (cards.cpp) ---
+  void CardSlot();  // ";"
+  void CardWriter();
+  // True when a card was read to its end; false when cancelled, missing or ended early.
+  bool CardReader();
+  void ReadCardFile();
+  void CardFinish();
+  void CardScreenRestore();
+  // The dialog of a card operation titled DialogTitle, with the card-number prompt.
+  void DrawCardDialog();
+  void DrawProgramCard();
+  void KeypadEntry();
+  // CardNumber from KeypadDigits.
+  void TakeCardNumber();
+  void ShowCardMissing(const std::string& title);
+  void ViewCardIndex();  // "#"
+  // Loads the page from a screen copy and deletes the copy.
+  void RestoreScreen(const std::string& copy);
+
+  // --- Menu and general reset (menu.cpp) ---
+  void OpenMenu();   // "="
+  void CloseMenu();  // "&"
+  void DrawNamePlate();
+  void TapeFilesKey();  // "$"
+  void FreshTapeKey();  // the pound sign
+  void GeneralReset();  // "t"
+  void DrawResetBox(const std::string& title);
+
+  // --- Memory view and help pages (memory_view.cpp) ---
+  void MemoryView();  // "@"
+  void HelpViewer();  // "\"
+  // The opening and closing steps both windows share; menu_row is the row of the menu action.
+  void OpenFullWindow(int menu_row);
+  void CloseFullWindow(int menu_row);
+  void PrintMemoryRegisters();
+  void PrintMemorySteps();
+  // Polls the keyboard and the mouse; true for a key (taken) or a left click on the close box.
+  bool WindowCloseRequested();
+
   Machine machine_;
   platform::Host& host_;
   platform::TextPage& page_;
