@@ -5,6 +5,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "cp437.h"
+#include "picture.h"
+#include "sounds.h"
 #include "sources.h"
 
 namespace p101data {
@@ -35,6 +38,26 @@ std::map<std::string, std::string> GenerateData(const std::string& sources_direc
   files["form/p101.frm"] = ClickMapFile(keyboard, kMainMap);
   files["form/p101-1.frm"] = ClickMapFile(keyboard, kMenuMap);
   files["form/p101-2.frm"] = ClickMapFile(keyboard, kKeypadMap);
+  files["schermi/p101mem.bld"] = screen_source("memory.scr").ImageFile();
+  for (int page = 0; page <= 9; ++page) {
+    files["schermi/p101hlp" + std::to_string(page) + ".bld"] =
+        screen_source("help" + std::to_string(page) + ".scr").ImageFile();
+  }
+
+  // Text files: UTF-8 with LF line ends in the sources, code page 437 with
+  // CR LF in the run-time directory.
+  const std::filesystem::path text_files = sources / "files";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(text_files)) {
+    if (!entry.is_regular_file()) continue;
+    std::string converted;
+    std::istringstream lines(ReadFile(entry.path()));
+    for (std::string line; std::getline(lines, line);) converted += Utf8ToCp437(line) + "\r\n";
+    files[entry.path().lexically_relative(text_files).generic_string()] = converted;
+  }
+
+  for (auto& [name, wav] : SynthesizeSounds(ReadFile(sources / "sounds.txt"), "sounds.txt"))
+    files[name] = wav;
+  files["intro.jpg"] = DrawPicture(ReadFile(sources / "intro.txt"), "intro.txt");
   return files;
 }
 
