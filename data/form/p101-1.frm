@@ -1,4 +1,4 @@
-                                                             &&&&&&&&  
+                                                                      &&&&&&&&  
                                                                                 
                                                             @@@@@@@@@@@@@@@@@   
                                                             \\\\\\\\\\\\\\\\\   
@@ -8,8 +8,8 @@
                                                             õõõõõõõõõõõõõõõõõ   
                                                                                 
                                                                                 
-                                   ;;;;;;;;;;;;;;;;;;;;;;;              tttttttt
-                                   ;;;;;;;;;;;;;;;;;;;;;;;              tttttttt
+                                   ;;;;;;;;;;;;;;;;;;;;;;;    tttttttt
+                                   ;;;;;;;;;;;;;;;;;;;;;;;    tttttttt
                                    rrrrrrrpppppppkkkkkkkk               OOOOOOOO
                                    rrrrrrrpppppppkkkkkkkk               OOOOOOOO
   VVVVV WWWWW YYYYY ZZZZZ                         ûûûûû       LLLLLLLLLLL bbbbb 
