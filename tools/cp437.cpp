@@ -1,22 +1,12 @@
 #include "cp437.h"
 
-#include <map>
 #include <stdexcept>
+
+#include "platform/cp437.h"
 
 namespace p101data {
 
 namespace {
-
-const std::map<char32_t, unsigned char>& ReverseTable() {
-  static const std::map<char32_t, unsigned char> table = [] {
-    std::map<char32_t, unsigned char> reverse;
-    // Byte 0 also shows as a blank; a blank in a source means 0x20.
-    for (int byte = 1; byte < 256; ++byte)
-      reverse.emplace(kCp437ToUnicode[byte], static_cast<unsigned char>(byte));
-    return reverse;
-  }();
-  return table;
-}
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -73,14 +63,14 @@ std::u32string DecodeUtf8(std::string_view text) {
 }
 
 unsigned char ToCp437(char32_t code_point) {
-  const auto& table = ReverseTable();
-  const auto found = table.find(code_point);
-  if (found == table.end()) {
+  const int byte = platform::UnicodeToCp437(code_point);
+  // Byte 0 also shows as a blank; a blank in a source means 0x20.
+  if (byte <= 0) {
     std::string glyph;
     AppendUtf8(glyph, code_point);
     throw std::runtime_error("no code page 437 glyph for \"" + glyph + "\"");
   }
-  return found->second;
+  return static_cast<unsigned char>(byte);
 }
 
 std::string Utf8ToCp437(std::string_view text) {
@@ -91,7 +81,7 @@ std::string Utf8ToCp437(std::string_view text) {
 
 std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
-  for (const char byte : bytes) AppendUtf8(out, kCp437ToUnicode[static_cast<unsigned char>(byte)]);
+  for (const char byte : bytes) AppendUtf8(out, platform::Cp437ToUnicode(static_cast<unsigned char>(byte)));
   return out;
 }
 

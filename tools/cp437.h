@@ -1,13 +1,10 @@
 // Code page 437 <-> UTF-8, so that sources can be written in UTF-8.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
 namespace p101data {
-
-extern const std::array<char32_t, 256> kCp437ToUnicode;
 
 // Code points of a UTF-8 text; throws std::runtime_error on malformed input.
 std::u32string DecodeUtf8(std::string_view text);

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "data_files.h"
+#include "platform/text_page.h"
 
 namespace p101data::testing {
 namespace {
@@ -29,6 +30,26 @@ void ExpectEveryCharacterVisible(const Screen& screen, bool cyan) {
       if (cell.character == ' ' || cell.character == 0) continue;
       EXPECT_NE(Displayed(cell.attribute & 15, cyan), Displayed(cell.attribute >> 4 & 7, cyan))
           << "invisible character at row " << row << ", column " << column;
+    }
+  }
+}
+
+TEST(Screens, EmulatorsLoaderPutsEachImageOnTheWholePage) {
+  std::vector<std::string> names = {"p101.bld", "p101it.bld", "p101mem.bld"};
+  for (int page = 0; page <= 9; ++page) names.push_back("p101hlp" + std::to_string(page) + ".bld");
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    const std::string file = DataFile("schermi/" + name);
+    const Screen screen = Screen::FromImageFile(file);
+    platform::TextPage page;
+    page.LoadImageData(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+    ASSERT_EQ(page.Bytes().size(), 4000u);
+    for (int row = 1; row <= kRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        const size_t offset = static_cast<size_t>((row - 1) * 160 + (column - 1) * 2);
+        ASSERT_EQ(page.Bytes()[offset], screen.At(row, column).character) << row << "," << column;
+        ASSERT_EQ(page.Bytes()[offset + 1], screen.At(row, column).attribute) << row << "," << column;
+      }
     }
   }
 }

@@ -1,9 +1,13 @@
-#include "cp437.h"
+#include "platform/cp437.h"
 
-namespace p101data {
+#include <array>
 
-// Unicode code point of each code page 437 byte; 0x00 shows as a blank.
-const std::array<char32_t, 256> kCp437ToUnicode = {
+namespace platform {
+
+namespace {
+
+// Byte 0 shows as a blank; 1-31 and 127 are the glyphs of the PC's character set.
+constexpr std::array<char32_t, 256> kUnicode{
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640,
     0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8, 0x2191, 0x2193,
     0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC, 0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026,
@@ -26,4 +30,16 @@ const std::array<char32_t, 256> kCp437ToUnicode = {
     0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-}  // namespace p101data
+}  // namespace
+
+char32_t Cp437ToUnicode(std::uint8_t byte) { return kUnicode[byte]; }
+
+int UnicodeToCp437(char32_t code) {
+  // Byte 0 is no typed character; blanks map to 32.
+  for (int byte = 1; byte < 256; ++byte) {
+    if (kUnicode[static_cast<std::size_t>(byte)] == code) return byte;
+  }
+  return -1;
+}
+
+}  // namespace platform
