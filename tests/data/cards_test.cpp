@@ -3,15 +3,14 @@
 // finds its reference and every constant ends.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 
 #include "data_files.h"
+#include "emulator/step_notation.h"
 
 namespace p101data::testing {
 namespace {
-
-const std::string kOperations = std::string("+-x\xF6\xFB\x18\x19\x17\x04*SVWYZ");
-const std::string kDigitCodes = std::string("S\x19\x18\x17+-x\xF6\x04*");
 
 struct Card {
   std::vector<std::string> steps;
@@ -31,22 +30,9 @@ Card ReadCard(const std::string& name) {
 }
 
 bool IsStep(const std::string& step) {
-  if (step.empty() || step.size() > 3 || kOperations.find(step.back()) == std::string::npos) return false;
+  if (step.empty() || step.size() > 3 || !IsOperationCode(step.back())) return false;
   const std::string prefix = step.substr(0, step.size() - 1);
   return prefix.empty() || prefix == "/" || std::regex_match(prefix, std::regex("[ABCDEFRM]/?"));
-}
-
-// The reference step a jump step searches for, or "" when the step is none.
-std::string ReferenceOf(const std::string& step) {
-  const char letter = step.back();
-  if (std::string("VWYZ").find(letter) == std::string::npos) return "";
-  const std::string prefix = step.substr(0, step.size() - 1);
-  const std::pair<std::string, std::string> table[] = {{"", "A"},   {"C", "B"},   {"D", "E"},   {"R", "F"},
-                                                       {"/", "A/"}, {"C/", "B/"}, {"D/", "E/"}, {"R/", "F/"}};
-  for (const auto& [jump, reference] : table) {
-    if (prefix == jump) return reference + letter;
-  }
-  return "";
 }
 
 std::vector<std::string> CardNames() {
@@ -85,33 +71,46 @@ TEST(Cards, CardsAreInTheWrittenForm) {
   }
 }
 
+// Reads the constant that starts after step `start` (an A/↑ step) and returns its value
+// text as the running machine puts it into M; `start` moves to the constant's last step.
+std::string ReadConstant(const std::vector<std::string>& steps, size_t& start) {
+  ConstantDigitTable table;
+  int count = 0;
+  ConstantStepEnd end = ConstantStepEnd::kContinue;
+  while (end == ConstantStepEnd::kContinue && start + 1 < steps.size() &&
+         count < ConstantDigitTable::kSlots) {
+    const std::string& step = steps[++start];
+    EXPECT_NE(ConstantDigitOf(SplitConstantStep(step).code.empty() ? '\0' : SplitConstantStep(step).code[0]),
+              '\0')
+        << "\"" << step << "\" codes no digit";
+    end = table.ReadStep(++count, step);
+  }
+  EXPECT_NE(end, ConstantStepEnd::kContinue) << "the constant does not end";
+  return (end == ConstantStepEnd::kNegative ? "-" : "") + table.Digits(count);
+}
+
 TEST(Cards, ProgramsAreWellFormed) {
+  // The constants each example program needs, in program order.
+  const std::map<std::string, std::vector<std::string>> constants = {
+      {"p101card.001", {"1.", "1."}}, {"p101card.002", {"0.", "1."}}, {"p101card.003", {"100.", "1."}}};
   for (const auto& name : CardNames()) {
     SCOPED_TRACE(name);
     const Card card = ReadCard(name);
     const auto& steps = card.steps;
+    std::vector<std::string> values;
     for (size_t i = 0; i < steps.size(); ++i) {
       SCOPED_TRACE("step " + std::to_string(i + 1) + " \"" + steps[i] + "\"");
       EXPECT_TRUE(IsStep(steps[i]) || steps[i] == "RS");
-      if (steps[i] == "A/\x18") {
-        // A constant: digit steps up to one lettered D or E, at most 11 of them.
-        size_t digits = 0;
-        bool ended = false;
-        while (!ended && i + 1 < steps.size() && digits < 11) {
-          const std::string& digit = steps[++i];
-          ++digits;
-          EXPECT_NE(kDigitCodes.find(digit.back()), std::string::npos)
-              << "\"" << digit << "\" codes no digit";
-          ended = digit[0] == 'D' || digit[0] == 'E';
-        }
-        EXPECT_TRUE(ended) << "the constant does not end";
-        continue;
-      }
-      const std::string reference = ReferenceOf(steps[i]);
-      if (!reference.empty()) {
+      if (steps[i] == kConstantStart) {
+        values.push_back(ReadConstant(steps, i));
+      } else if (IsJumpStep(steps[i])) {
+        const std::string reference(ReferenceForJump(steps[i]));
         EXPECT_NE(std::find(steps.begin(), steps.end(), reference), steps.end())
             << "jumps to a missing " << reference;
       }
+    }
+    if (constants.count(name)) {
+      EXPECT_EQ(values, constants.at(name));
     }
   }
 }
