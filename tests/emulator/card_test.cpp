@@ -1,10 +1,9 @@
 // Magnetic cards: the files the card slot writes, what it reads back (hand-written cards, cards that
 // end early), the keypad, the missing card, the card sound, the screen copies and the card index.
 #include <filesystem>
-#include <functional>
 #include <map>
 
-#include "emulator_fixture.h"
+#include "card_support.h"
 
 namespace {
 
@@ -19,33 +18,8 @@ const std::string kPrintStep = std::string("A") + kDiamond;
 // The split registers in card order.
 constexpr int kCardRegisters[] = {kRegDSlash, kRegD, kRegESlash, kRegE, kRegFSlash, kRegF};
 
-class CardTest : public EmulatorTest {
+class CardTest : public CardSlotTest {
  protected:
-  // Pushes a left click on the keypad cell that carries the code, held for `reads` polls.
-  void PushKeypad(char code, int reads = 1) {
-    for (int row = 1; row <= 25; ++row) {
-      const std::size_t at = machine().KeypadClickMap[row].find(code);
-      if (at != std::string::npos) {
-        host().PushMouse(row, static_cast<int>(at) + 1, 1, reads);
-        return;
-      }
-    }
-    ADD_FAILURE() << "no keypad cell carries " << code;
-  }
-
-  // A click on the card slot followed by one keypad click per character ("R" OK, "X" cancel, "C"
-  // CE); the clicks after them are pushed by `more` before the pass runs.
-  void CardKey(
-      std::string_view keypad, const std::function<void()>& more = [] {}) {
-    int row = 0;
-    int column = 0;
-    ASSERT_TRUE(FindCell(";", row, column));
-    host().PushMouse(row, column, 1, 1);
-    for (char code : keypad) PushKeypad(code);
-    more();
-    emulator_->Pass();
-  }
-
   void SetProgram(const std::vector<std::string>& steps, int first = 1) {
     for (std::size_t i = 0; i < steps.size(); ++i)
       machine().ProgramMemory[first + static_cast<int>(i)] = steps[i];
