@@ -1,0 +1,268 @@
+// The real TERVALO in a window under Xvfb, worked with xdotool: a program written to card 7 and read
+// back after a general reset through the keypad, the memory view and its colours, the help pages,
+// and the menu actions that open the text editor.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "emulator/key_codes.h"
+#include "platform/text_page.h"
+#include "window_test_support.h"
+
+namespace {
+
+using namespace window_test;
+using platform::EgaRgb;
+using platform::Rgb;
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+// The files the stand-in editor was run on, one line each.
+std::vector<std::string> EditedFiles(const std::filesystem::path& record) {
+  std::vector<std::string> files;
+  std::istringstream lines(ReadFile(record));
+  for (std::string line; std::getline(lines, line);) files.push_back(line);
+  return files;
+}
+
+bool SameImage(const Image& a, const Image& b) {
+  return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+}
+
+// The click maps: the calculator, the calculator with the menu open, the card-number keypad.
+enum class Map { kCalculator, kMenu, kKeypad };
+
+class CardMenuWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy(P101_DATA_DIR, directory.Path(), std::filesystem::copy_options::recursive);
+    maps = {Lines(ReadFile(directory.Path() / "form" / "p101.frm")),
+            Lines(ReadFile(directory.Path() / "form" / "p101-1.frm")),
+            Lines(ReadFile(directory.Path() / "form" / "p101-2.frm"))};
+  }
+
+  void Configure(const std::string& record) {
+    std::ofstream(directory.Path() / "p101.inf", std::ios::binary) << " 2 \r\n"
+                                                                   << record << "\r\nOFF\r\nUNLOCK\r\n";
+  }
+
+  // Starts TERVALO and waits for the keyboard with its red lamp, then presses the first reset key.
+  void Start(const std::map<std::string, std::string>& environment = {}) {
+    std::map<std::string, std::string> variables = {{"ALSOFT_DRIVERS", "null"}};
+    variables.insert(environment.begin(), environment.end());
+    tervalo =
+        std::make_unique<Process>(std::vector<std::string>{TERVALO_BINARY}, directory.Path(), variables);
+    window = FindWindow("P101 EMULATOR for KUMBRA");
+    ASSERT_TRUE(Eventually([&] {
+      auto [width, height] = WindowSize(window);
+      if (width == 800 && height == 600) return false;
+      return Centre(Screenshot(window), 14, 68) == EgaRgb(60);
+    })) << "the keyboard was not shown";
+    Press(Map::kCalculator, 't');
+  }
+
+  void PowerOff() {
+    ClickCell(Cell(Map::kCalculator, 'O'));
+    EXPECT_EQ(tervalo->Wait(), std::optional<int>(0)) << tervalo->Transcript();
+  }
+
+  Rgb Centre(const Image& image, int row, int column) const {
+    return image.At(static_cast<int>((column - 0.5) * image.width / 80.0),
+                    static_cast<int>((row - 0.5) * image.height / 25.0));
+  }
+
+  // How many pixels of a cell are within a small distance of the colour.
+  static int PixelsNear(const Image& image, int row, int column, const Rgb& colour) {
+    int count = 0;
+    const double width = image.width / 80.0;
+    const double height = image.height / 25.0;
+    for (int y = static_cast<int>((row - 1) * height); y < static_cast<int>(row * height); ++y) {
+      for (int x = static_cast<int>((column - 1) * width); x < static_cast<int>(column * width); ++x) {
+        const Rgb& p = image.At(x, y);
+        if (std::abs(p.red - colour.red) + std::abs(p.green - colour.green) + std::abs(p.blue - colour.blue) <
+            48) {
+          ++count;
+        }
+      }
+    }
+    return count;
+  }
+
+  std::pair<int, int> Cell(Map map, char code) const {
+    const std::vector<std::string>& lines = maps[static_cast<std::size_t>(map)];
+    for (int row = 1; row <= static_cast<int>(lines.size()); ++row) {
+      const std::size_t at = lines[static_cast<std::size_t>(row - 1)].find(code);
+      if (at != std::string::npos) return {row, static_cast<int>(at) + 1};
+    }
+    ADD_FAILURE() << "no cell carries " << code;
+    return {1, 1};
+  }
+
+  void ClickCell(std::pair<int, int> cell) {
+    auto [width, height] = WindowSize(window);
+    const int x = static_cast<int>((cell.second - 0.5) * width / 80.0);
+    const int y = static_cast<int>((cell.first - 0.5) * height / 25.0);
+    RunCommand({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(x),
+                std::to_string(y), "click", "1"});
+  }
+
+  // Clicks the cell and waits until the window shows a change and then keeps still: the key has
+  // been taken and carried out before the next click comes.
+  void Press(std::pair<int, int> cell) {
+    const Image before = Screenshot(window);
+    ClickCell(cell);
+    ASSERT_TRUE(Eventually([&] { return !SameImage(Screenshot(window), before); }))
+        << "no change at " << cell.first << "," << cell.second;
+    Settle();
+  }
+  void Press(Map map, char code) { Press(Cell(map, code)); }
+
+  // Waits until the window has shown the same picture for a second.
+  void Settle() {
+    Image last = Screenshot(window);
+    int still = 0;
+    ASSERT_TRUE(Eventually([&] {
+      std::this_thread::sleep_for(200ms);
+      Image now = Screenshot(window);
+      still = SameImage(now, last) ? still + 1 : 0;
+      last = std::move(now);
+      return still >= 5;
+    }));
+  }
+
+  // The card slot, the digits of the card number and OK; waits until the screen is back.
+  void UseCard(const std::string& digits) {
+    const Image before = Screenshot(window);
+    Press(Map::kCalculator, ';');
+    for (char digit : digits) Press(Map::kKeypad, digit);
+    ClickCell(Cell(Map::kKeypad, 'R'));
+    ASSERT_TRUE(Eventually([&] { return SameImage(Screenshot(window), before); })) << "card " << digits;
+  }
+
+  TempDirectory directory;
+  std::vector<std::vector<std::string>> maps;
+  std::unique_ptr<Process> tervalo;
+  unsigned long window = 0;
+};
+
+TEST_F(CardMenuWindowTest, AProgramWrittenToCardSevenComesBackAfterAGeneralReset) {
+  Configure("ON");
+  Start();
+  for (char code : std::string("+-x")) Press(Map::kCalculator, code);
+  UseCard("7");
+  EXPECT_EQ(ReadFile(directory.Path() / "schede" / "p101card.007"),
+            "+\r\n-\r\nx\r\n#0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+
+  Press(Map::kCalculator, 't');  // general reset: empty memory, Record Program off
+  Press(Map::kCalculator, '=');
+  Press(Map::kMenu, '@');
+  const Image empty = Screenshot(window);
+  Press({1, 79});
+  Press(Map::kMenu, '&');
+
+  UseCard("7");
+  Press(Map::kCalculator, '=');
+  Press(Map::kMenu, '@');
+  const Image loaded = Screenshot(window);
+  const Rgb red = EgaRgb(4);
+  for (int step = 1; step <= 3; ++step) {
+    EXPECT_EQ(PixelsNear(empty, step + 1, 41, red), 0) << step;
+    EXPECT_GT(PixelsNear(loaded, step + 1, 41, red), 0) << step;
+  }
+  EXPECT_EQ(PixelsNear(loaded, 5, 41, red), 0);
+  Press({1, 79});
+  Press(Map::kMenu, '&');
+  PowerOff();
+}
+
+TEST_F(CardMenuWindowTest, MemoryViewColoursConstantsAndReferenceSteps) {
+  std::ofstream(directory.Path() / "schede" / "p101card.009", std::ios::binary)
+      << "A/" << kArrowUp << "\r\nR" << kArrowUp
+      << "\r\nD+\r\nAV\r\n+\r\n#0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n";
+  Configure("OFF");
+  Start();
+  UseCard("9");
+  Press(Map::kCalculator, '=');
+  Press(Map::kMenu, '@');
+  const Image view = Screenshot(window);
+  SavePng(view, CARD_MENU_SHOT_PNG);
+
+  const Rgb light_red = EgaRgb(60);
+  const Rgb light_blue = EgaRgb(57);
+  const Rgb red = EgaRgb(4);
+  for (int step = 1; step <= 3; ++step) {
+    EXPECT_GT(PixelsNear(view, step + 1, 41, light_red), 0) << step;
+    EXPECT_EQ(PixelsNear(view, step + 1, 41, red), 0) << step;
+  }
+  EXPECT_GT(PixelsNear(view, 5, 41, light_blue), 0);
+  EXPECT_GT(PixelsNear(view, 6, 41, red), 0);
+  EXPECT_EQ(Centre(view, 12, 39), EgaRgb(7));         // the light grey around the marks of step 59...
+  EXPECT_GT(PixelsNear(view, 12, 57, EgaRgb(0)), 0);  // ...whose "___" is black
+  EXPECT_EQ(Centre(view, 1, 20), EgaRgb(3));          // colour 3 shows as cyan while the view is open
+
+  Press({1, 79});
+  Press(Map::kMenu, '&');
+  PowerOff();
+}
+
+TEST_F(CardMenuWindowTest, HelpPagesTurnWithTheirArrowsAndClose) {
+  Configure("OFF");
+  Start();
+  Press(Map::kCalculator, '=');
+  const Image menu = Screenshot(window);
+  Press(Map::kMenu, '\\');
+  const Image first = Screenshot(window);
+  Press({25, 80});
+  const Image second = Screenshot(window);
+  EXPECT_FALSE(SameImage(first, second));
+  Press({2, 80});
+  EXPECT_TRUE(SameImage(Screenshot(window), first));
+  Press({1, 79});
+  EXPECT_TRUE(SameImage(Screenshot(window), menu));
+  Press(Map::kMenu, '&');
+  PowerOff();
+}
+
+TEST_F(CardMenuWindowTest, MenuActionsOpenTheCardIndexAndTheTapeFilesInTheEditor) {
+  const std::filesystem::path editor = directory.Path() / "editor.sh";
+  const std::filesystem::path record = directory.Path() / "edited.txt";
+  std::ofstream(editor) << "#!/bin/sh\necho \"$1\" >> '" << record.string() << "'\n";
+  std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+  Configure("OFF");
+  Start({{"P101_EDITOR", editor.string()}});
+  Press(Map::kCalculator, '=');
+  const Image menu = Screenshot(window);
+  // Each action shows the screen again once the editor has ended.
+  ClickCell(Cell(Map::kMenu, '#'));
+  ASSERT_TRUE(Eventually([&] { return EditedFiles(record).size() == 1; }));
+  Settle();
+  ClickCell(Cell(Map::kMenu, '$'));
+  ASSERT_TRUE(Eventually([&] { return EditedFiles(record).size() == 3; }));
+  Settle();
+  EXPECT_TRUE(SameImage(Screenshot(window), menu));
+  PowerOff();
+
+  const std::vector<std::string> edited = EditedFiles(record);
+  ASSERT_EQ(edited.size(), 3u);
+  EXPECT_TRUE(edited[0].ends_with("schede/index")) << edited[0];
+  EXPECT_TRUE(edited[1].ends_with("p101tape.prn")) << edited[1];
+  EXPECT_TRUE(edited[2].ends_with("p101dbg.prn")) << edited[2];
+}
+
+}  // namespace
