@@ -1,5 +1,7 @@
 // Column addition and subtraction on the texts themselves.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "decimal/decimal.h"
@@ -7,23 +9,91 @@
 
 namespace {
 
-// The digit value at a 1-based position; 0 before the start or past the end.
-int DigitAt(const std::string& x, int position) {
-  return position >= 1 && position <= static_cast<int>(x.size()) ? DigitValue(x[position - 1]) : 0;
+constexpr uint64_t kOnes = 0x0101010101010101;
+constexpr uint64_t kZeros = 0x3030303030303030;
+
+// Eight digit characters as eight digit values, the last character in the
+// lowest byte; a character that is not a digit reads as 0.
+uint64_t LoadDigits(const char* p) {
+  uint64_t chunk;
+  std::memcpy(&chunk, p, sizeof chunk);
+  const bool all_digits =
+      (((chunk & 0xF0F0F0F0F0F0F0F0) | (((chunk + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) ==
+       0x3333333333333333);
+  if (!all_digits) {
+    chunk = 0;
+    for (int k = 0; k < 8; ++k) chunk |= static_cast<uint64_t>(DigitValue(p[k])) << (8 * (7 - k));
+    return chunk;
+  }
+  return __builtin_bswap64(chunk - kZeros);
 }
 
-// Column layout of two prepared operands.
-struct Columns {
-  int ia;     // position in a of the rightmost column
-  int ib;     // position in b of the rightmost column
-  int point;  // position of the point in the result
-  int width;  // width of the result
-};
+void StoreDigits(uint64_t digits, char* p) {
+  const uint64_t chunk = __builtin_bswap64(digits) + kZeros;
+  std::memcpy(p, &chunk, sizeof chunk);
+}
 
-Columns LayOut(int la, int pa, int lb, int pb) {
-  const int fraction = std::max(la - pa, lb - pb);
-  const int point = std::max(pa, pb);
-  return {fraction + pa, fraction + pb, point, point + fraction};
+// The columns of a prepared operand of `length` characters (digits and one
+// point at `point`, from 1)
+// copied into `out` without the point: `int_columns` integer digits
+// right-aligned, then `frac_columns` fraction digits; missing places are "0".
+void AlignColumns(const std::string& x, int length, int point, int int_columns, int frac_columns, char* out) {
+  const int int_digits = point - 1;
+  const int frac_digits = std::min(length - point, frac_columns);
+  std::memset(out, '0', static_cast<size_t>(int_columns + frac_columns));
+  std::memcpy(out + int_columns - int_digits, x.data(), static_cast<size_t>(int_digits));
+  if (frac_digits > 0) std::memcpy(out + int_columns, x.data() + point, static_cast<size_t>(frac_digits));
+}
+
+// Column sum or difference of the prepared magnitudes a and b (point
+// positions pa and pb): c := the digits with the point in its column, as wide
+// as the wider integer part plus the longer fraction of a and b. Returns the
+// carry (or borrow) out of the leftmost column. Eight columns are worked at
+// once: each byte holds one digit, and a biased byte overflows exactly when
+// its column carries, so the machine's own carry runs through the columns.
+int ColumnArithmetic(const std::string& a, int la, int pa, const std::string& b, int lb, int pb,
+                     bool subtract, std::string& c) {
+  thread_local std::string left, right;
+  const int frac_columns = std::max(la - pa, lb - pb);
+  const int int_columns = std::max(pa, pb) - 1;
+  const int columns = int_columns + frac_columns;
+  const int pad = (8 - columns % 8) % 8;
+  left.resize(static_cast<size_t>(pad + columns));
+  right.resize(static_cast<size_t>(pad + columns));
+  std::memset(left.data(), '0', static_cast<size_t>(pad));
+  std::memset(right.data(), '0', static_cast<size_t>(pad));
+  AlignColumns(a, la, pa, int_columns, frac_columns, left.data() + pad);
+  AlignColumns(b, lb, pb, int_columns, frac_columns, right.data() + pad);
+
+  uint64_t carry = 0;
+  for (int k = pad + columns - 8; k >= 0; k -= 8) {
+    const uint64_t x = LoadDigits(left.data() + k);
+    const uint64_t y = LoadDigits(right.data() + k);
+    uint64_t z;
+    if (subtract) {
+      z = x - y - carry;
+      carry = (x < y || x - y < carry) ? 1 : 0;
+    } else {
+      // Each byte of y + 0xF6 is its digit plus 246, so it overflows into
+      // the next byte when the column sum reaches 10.
+      const uint64_t biased = y + 0xF6F6F6F6F6F6F6F6;
+      const uint64_t sum = x + biased;
+      z = sum + carry;
+      carry = (sum < x || z < sum) ? 1 : 0;
+    }
+    // Bytes that did not carry (sum) or that borrowed (difference) hold
+    // their digit plus 246.
+    z -= ((z >> 7) & kOnes) * 0xF6;
+    StoreDigits(z, left.data() + k);
+  }
+  // A carry out of the leftmost column lands in the padding above it.
+  if (!subtract && pad > 0) carry = left[static_cast<size_t>(pad - 1)] == '1' ? 1 : 0;
+
+  c.resize(static_cast<size_t>(columns + 1));
+  std::memcpy(c.data(), left.data() + pad, static_cast<size_t>(int_columns));
+  c[static_cast<size_t>(int_columns)] = '.';
+  std::memcpy(c.data() + int_columns + 1, left.data() + pad + int_columns, static_cast<size_t>(frac_columns));
+  return static_cast<int>(carry);
 }
 
 }  // namespace
@@ -42,18 +112,7 @@ void DecimalAdd(std::string& a, std::string& b, std::string& c) {
     DecimalNegate(b);
     return;
   }
-  Columns col = LayOut(la, pa, lb, pb);
-  c.assign(static_cast<size_t>(col.width), ' ');
-  int carry = 0;
-  for (int i = col.width; i >= 1; --i, --col.ia, --col.ib) {
-    if (i == col.point) {
-      c[i - 1] = '.';
-      continue;
-    }
-    const int s = carry + DigitAt(a, col.ia) + DigitAt(b, col.ib);
-    carry = s / 10;
-    c[i - 1] = static_cast<char>('0' + s % 10);
-  }
+  const int carry = ColumnArithmetic(a, la, pa, b, lb, pb, false, c);
   if (carry != 0) c.insert(0, 1, '1');
   if (sa == -1) {
     a.insert(0, 1, '-');
@@ -81,24 +140,14 @@ void DecimalSubtract(std::string& a, std::string& b, std::string& c) {
     DecimalNegate(b);
     return;
   }
-  Columns col = LayOut(la, pa, lb, pb);
-  c.assign(static_cast<size_t>(col.width), ' ');
+  // Larger magnitude on top; the texts trade places (and point positions).
   const bool exchanged = DecimalGreater(b, a);
   if (exchanged) {
     a.swap(b);
-    std::swap(col.ia, col.ib);
+    std::swap(la, lb);
+    std::swap(pa, pb);
   }
-  int borrow = 0;
-  for (int i = col.width; i >= 1; --i, --col.ia, --col.ib) {
-    if (i == col.point) {
-      c[i - 1] = '.';
-      continue;
-    }
-    int d = DigitAt(a, col.ia) - DigitAt(b, col.ib) - borrow;
-    borrow = d < 0 ? 1 : 0;
-    if (d < 0) d += 10;
-    c[i - 1] = static_cast<char>('0' + d);
-  }
+  ColumnArithmetic(a, la, pa, b, lb, pb, true, c);
   if (sa == -1) {
     a.insert(0, 1, '-');
     b.insert(0, 1, '-');

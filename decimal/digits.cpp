@@ -1,17 +1,21 @@
 // Whole-number products and quotients of digit texts. The texts are read as
-// base 10^9 limbs (least significant first), so a 30-digit operand is four
-// machine words; the digit-by-digit methods they stand for give the same
-// digits.
+// base 10^8 limbs (least significant first), eight characters at a time, so
+// a 30-digit operand is four machine words; the digit-by-digit methods they
+// stand for give the same digits.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "decimal/internal.h"
 
 namespace {
 
-constexpr uint64_t kBase = 1000000000;
-constexpr int kLimbDigits = 9;
+constexpr uint64_t kBase = 100000000;
+constexpr int kLimbDigits = 8;
+// Up to this many products of two limbs (each below 10^16), plus a carried
+// remainder below 10^8, add up within 64 bits.
+constexpr size_t kColumnTerms = 1800;
 
 using Limbs = std::vector<uint32_t>;
 
@@ -26,21 +30,53 @@ Scratch& Buffers() {
   return scratch;
 }
 
-// Digits [0, count) of x, where positions past the end of x read as "0".
-void ReadLimbs(const std::string& x, int count, Limbs& out) {
-  out.clear();
-  const int size = static_cast<int>(x.size());
-  for (int end = count; end > 0; end -= kLimbDigits) {
-    const int start = std::max(0, end - kLimbDigits);
-    uint32_t limb = 0;
-    for (int k = start; k < end; ++k)
-      limb = limb * 10 + static_cast<uint32_t>(k < size ? DigitValue(x[k]) : 0);
-    out.push_back(limb);
+// Eight digit characters, the first the most significant, as a number.
+uint32_t ParseEight(const char* p) {
+  uint64_t chunk;
+  std::memcpy(&chunk, p, sizeof chunk);
+  const bool all_digits =
+      (((chunk & 0xF0F0F0F0F0F0F0F0) | (((chunk + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) ==
+       0x3333333333333333);
+  if (!all_digits) {
+    uint32_t value = 0;
+    for (int k = 0; k < kLimbDigits; ++k) value = value * 10 + static_cast<uint32_t>(DigitValue(p[k]));
+    return value;
+  }
+  chunk -= 0x3030303030303030;
+  chunk = (chunk * 10) + (chunk >> 8);
+  chunk = (((chunk & 0x000000FF000000FF) * 0x000F424000000064) +
+           (((chunk >> 16) & 0x000000FF000000FF) * 0x0000271000000001)) >>
+          32;
+  return static_cast<uint32_t>(chunk);
+}
+
+// Digits [0, count) of x (length size), where positions past its end read as "0".
+void ReadLimbs(const char* x, int size, int count, Limbs& out) {
+  out.resize(static_cast<size_t>((count + kLimbDigits - 1) / kLimbDigits));
+  uint32_t* limb = out.data();
+  int end = count;
+  // Whole chunks past the end of x are zero.
+  for (; end > 0 && end - kLimbDigits >= size; end -= kLimbDigits) *limb++ = 0;
+  for (; end >= kLimbDigits && end <= size; end -= kLimbDigits) *limb++ = ParseEight(x + end - kLimbDigits);
+  for (; end > 0; end -= kLimbDigits) {
+    uint32_t value = 0;
+    for (int k = std::max(0, end - kLimbDigits); k < end; ++k) {
+      value = value * 10 + static_cast<uint32_t>(k < size ? DigitValue(x[k]) : 0);
+    }
+    *limb++ = value;
   }
 }
 
-void Trim(Limbs& x) {
-  while (!x.empty() && x.back() == 0) x.pop_back();
+// The eight digits of a limb, leading zeros included. The limb is split into
+// two halves of four digits, each half into two pairs, each pair into two
+// digits, all lanes of one machine word at a time.
+void FormatEight(uint32_t limb, char* out) {
+  const uint64_t halves = (limb / 10000) | (static_cast<uint64_t>(limb % 10000) << 32);
+  const uint64_t high_pairs = ((halves * 10486) >> 20) & 0x0000007F0000007F;
+  const uint64_t pairs = ((halves - 100 * high_pairs) << 16) | high_pairs;
+  const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000F;
+  const uint64_t digits = (((pairs - 10 * tens) << 8) | tens) + 0x3030303030303030;
+  std::memcpy(out, &digits, sizeof digits);
 }
 
 // Writes x into the `width` characters ending at `end`, leading zeros included;
@@ -48,13 +84,19 @@ void Trim(Limbs& x) {
 void WriteDigits(const Limbs& x, char* end, int width) {
   char* p = end;
   char* const begin = end - width;
+  char eight[kLimbDigits];
   for (uint32_t limb : x) {
-    for (int k = 0; k < kLimbDigits && p > begin; ++k) {
-      *--p = static_cast<char>('0' + limb % 10);
-      limb /= 10;
+    if (p - begin >= kLimbDigits) {
+      p -= kLimbDigits;
+      FormatEight(limb, p);
+    } else if (p > begin) {
+      FormatEight(limb, eight);
+      const long rest = p - begin;
+      p = begin;
+      std::memcpy(p, eight + kLimbDigits - rest, static_cast<size_t>(rest));
     }
   }
-  while (p > begin) *--p = '0';
+  if (p > begin) std::memset(begin, '0', static_cast<size_t>(p - begin));
 }
 
 // x written without leading zeros; "0" for zero.
@@ -67,11 +109,11 @@ void AssignNumber(const Limbs& x, std::string& out) {
   }
   int width = kLimbDigits * static_cast<int>(top - 1);
   for (uint32_t t = x[top - 1]; t != 0; t /= 10) ++width;
-  out.assign(static_cast<size_t>(width), '0');
+  out.resize(static_cast<size_t>(width));
   WriteDigits(x, out.data() + width, width);
 }
 
-// x := x * factor + carry, in place; returns the carry out of the top limb.
+// x := x * factor, in place; returns the carry out of the top limb.
 uint32_t MultiplySmall(Limbs& x, uint32_t factor) {
   uint64_t carry = 0;
   for (uint32_t& limb : x) {
@@ -125,7 +167,7 @@ void DivideLimbs(Limbs& u, Limbs& v, Limbs& q) {
     }
     int64_t t = static_cast<int64_t>(u[j + n]) - static_cast<int64_t>(carry) - borrow;
     if (t < 0) {
-      // qhat was one too large: add v back.
+      // qhat was one too large: add v back; the top limb then returns to 0.
       --qhat;
       uint64_t add = 0;
       for (size_t i = 0; i < n; ++i) {
@@ -142,48 +184,73 @@ void DivideLimbs(Limbs& u, Limbs& v, Limbs& q) {
   DivideSmall(u, scale);
 }
 
+void Trim(Limbs& x) {
+  while (!x.empty() && x.back() == 0) x.pop_back();
+}
+
 }  // namespace
 
-void MultiplyDigits(const std::string& a, const std::string& b, std::string& c) {
+void MultiplyDigits(const char* a, int la, const char* b, int lb, std::string& c) {
   Scratch& s = Buffers();
-  const int width = static_cast<int>(a.size() + b.size());
-  ReadLimbs(a, static_cast<int>(a.size()), s.u);
-  ReadLimbs(b, static_cast<int>(b.size()), s.v);
+  const int width = la + lb;
+  ReadLimbs(a, la, la, s.u);
+  ReadLimbs(b, lb, lb, s.v);
+  Trim(s.u);
+  Trim(s.v);
   s.work.assign(s.u.size() + s.v.size(), 0);
-  for (size_t i = 0; i < s.u.size(); ++i) {
-    if (s.u[i] == 0) continue;
+  if (std::min(s.u.size(), s.v.size()) <= kColumnTerms) {
+    // Column by column: the products of a column add up without overflow.
+    if (s.u.size() < s.v.size()) std::swap(s.u, s.v);
+    const size_t nu = s.u.size();
+    const size_t nv = s.v.size();
     uint64_t carry = 0;
-    for (size_t j = 0; j < s.v.size(); ++j) {
-      const uint64_t t = s.work[i + j] + static_cast<uint64_t>(s.u[i]) * s.v[j] + carry;
-      s.work[i + j] = static_cast<uint32_t>(t % kBase);
-      carry = t / kBase;
+    for (size_t k = 0; k + 1 < nu + nv; ++k) {
+      uint64_t column = carry % kBase;
+      carry /= kBase;
+      const size_t j_end = std::min(k + 1, nv);
+      for (size_t j = k >= nu ? k - nu + 1 : 0; j < j_end; ++j) {
+        column += static_cast<uint64_t>(s.u[k - j]) * s.v[j];
+      }
+      s.work[k] = static_cast<uint32_t>(column % kBase);
+      carry += column / kBase;
     }
-    s.work[i + s.v.size()] = static_cast<uint32_t>(carry);
+    s.work[nu + nv - 1] = static_cast<uint32_t>(carry);
+  } else {
+    for (size_t i = 0; i < s.u.size(); ++i) {
+      if (s.u[i] == 0) continue;
+      uint64_t carry = 0;
+      for (size_t j = 0; j < s.v.size(); ++j) {
+        const uint64_t t = s.work[i + j] + static_cast<uint64_t>(s.u[i]) * s.v[j] + carry;
+        s.work[i + j] = static_cast<uint32_t>(t % kBase);
+        carry = t / kBase;
+      }
+      s.work[i + s.v.size()] = static_cast<uint32_t>(carry);
+    }
   }
-  c.assign(static_cast<size_t>(width), '0');
+  c.resize(static_cast<size_t>(width));
   WriteDigits(s.work, c.data() + width, width);
 }
 
-bool DivideDigits(const std::string& a, const std::string& b, int count, std::string& q, std::string& r) {
+bool DivideDigits(const char* a, int la, const char* b, int lb, int count, std::string& q, std::string* r) {
   Scratch& s = Buffers();
-  ReadLimbs(b, static_cast<int>(b.size()), s.v);
+  ReadLimbs(b, lb, lb, s.v);
   Trim(s.v);
   if (s.v.empty()) return false;
-  ReadLimbs(a, std::max(count, 0), s.u);
-  const size_t start = q.size();
   const int width = std::max(count, 0);
+  ReadLimbs(a, la, width, s.u);
+  const size_t start = q.size();
   q.resize(start + static_cast<size_t>(width));
+  char* const end = q.data() + start + width;
   if (s.v.size() == 1) {
-    s.q = s.u;
-    const uint32_t rem = DivideSmall(s.q, s.v[0]);
-    WriteDigits(s.q, q.data() + start + width, width);
+    const uint32_t rem = DivideSmall(s.u, s.v[0]);
+    WriteDigits(s.u, end, width);
     s.u.assign(1, rem);
   } else if (s.u.size() < s.v.size()) {
-    WriteDigits(Limbs(), q.data() + start + width, width);
+    WriteDigits(Limbs(), end, width);
   } else {
     DivideLimbs(s.u, s.v, s.q);
-    WriteDigits(s.q, q.data() + start + width, width);
+    WriteDigits(s.q, end, width);
   }
-  AssignNumber(s.u, r);
+  if (r != nullptr) AssignNumber(s.u, *r);
   return true;
 }

@@ -12,13 +12,13 @@ bool AbortKeyPressed();
 // Sounds the low error tone through the host hook.
 void SoundToneLow();
 
-// Exact products and quotients of digit texts, worked in base 10^9 limbs.
+// Exact products and quotients of digit texts (non-digits read as 0).
 
 // c := a * b written in exactly la + lb digits (leading zeros kept).
-void MultiplyDigits(const std::string& a, const std::string& b, std::string& c);
+void MultiplyDigits(const char* a, int la, const char* b, int lb, std::string& c);
 
 // The first `count` digits of a (padded with zeros past its end) divided by
-// b: the quotient is appended to q as exactly `count` digits, r becomes the
-// remainder without leading zeros ("0" for none). False, with q and r
-// untouched, when b is zero.
-bool DivideDigits(const std::string& a, const std::string& b, int count, std::string& q, std::string& r);
+// b: the quotient is appended to q as exactly `count` digits and, when r is
+// given, r becomes the remainder without leading zeros ("0" for none).
+// False, with q and r untouched, when b is zero.
+bool DivideDigits(const char* a, int la, const char* b, int lb, int count, std::string& q, std::string* r);

@@ -1,5 +1,6 @@
 // Multiplication and division on the mantissas of their operands.
 #include <algorithm>
+#include <utility>
 
 #include "decimal/decimal.h"
 #include "decimal/internal.h"
@@ -45,29 +46,41 @@ void DivideDigitTexts(const std::string& a, const std::string& b, std::string& q
 
 int16_t ToInt16(int value) { return static_cast<int16_t>(value); }
 
+// A text's mantissa (with trailing zeros stripped), read from a copy.
+struct Mantissa {
+  std::string digits;
+  int16_t e = 0;
+  int16_t s = 1;
+
+  void Read(const std::string& x) {
+    digits.assign(x);
+    DecimalToMantissa(digits, e, s, 1);
+  }
+};
+
+// Reused between calls so that the copies allocate only for longer texts.
+std::pair<Mantissa, Mantissa>& ScratchMantissas() {
+  thread_local std::pair<Mantissa, Mantissa> scratch;
+  return scratch;
+}
+
 }  // namespace
 
 void DecimalMultiplyShort(const std::string& a, const std::string& b, std::string& c) {
-  int64_t m = 0;
-  for (char ch : b) m = m * 10 + DigitValue(ch);
-  const size_t n = a.size();
-  c.assign(n, ' ');
-  int64_t carry = 0;
-  for (size_t i = n; i-- > 0;) {
-    carry += DigitValue(a[i]) * m;
-    c[i] = static_cast<char>('0' + carry % 10);
-    carry /= 10;
-  }
-  if (carry != 0) c.insert(0, std::to_string(carry));
+  // The product keeps at least as many digits as a.
+  MultiplyDigits(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), c);
+  const size_t leading = std::min(c.find_first_not_of('0'), b.size());
+  c.erase(0, leading);
 }
 
 void DecimalMultiplyLong(const std::string& a, const std::string& b, std::string& c) {
-  MultiplyDigits(a, b, c);
+  MultiplyDigits(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), c);
 }
 
 void DecimalDivideShort(const std::string& a, const std::string& b, std::string& q, std::string& r) {
   q = EmptyText;
-  if (!DivideDigits(a, b, DecimalPrecision, q, r)) {
+  if (!DivideDigits(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
+                    DecimalPrecision, q, &r)) {
     q = DecimalErrorText;
     return;
   }
@@ -80,66 +93,61 @@ void DecimalDivideLong(const std::string& a, const std::string& b, std::string& 
     r = EmptyText;
     return;
   }
-  if (!DivideDigits(a, b, DecimalPrecision, q, r)) q = DecimalErrorText;
+  if (!DivideDigits(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
+                    DecimalPrecision, q, &r)) {
+    q = DecimalErrorText;
+  }
 }
 
+// The general cases below work on mantissa copies and leave a and b as
+// DecimalNormalize of their text, which is what rebuilding them from their
+// mantissas gives.
+
 void DecimalMultiply(std::string& a, std::string& b, std::string& c) {
-  std::string t = b;
-  int16_t eb, sb;
-  DecimalToMantissa(t, eb, sb, 1);
-  if (IsZeroValue(t)) {
+  Mantissa& mb = ScratchMantissas().second;
+  mb.Read(b);
+  if (IsZeroValue(mb.digits)) {
     c.assign(1, '0');
     return;
   }
-  if (t == "1") {
-    ShiftBySign(a, eb, sb, c);
+  if (mb.digits == "1") {
+    ShiftBySign(a, mb.e, mb.s, c);
     return;
   }
-  b.swap(t);
-  int16_t ea, sa;
-  DecimalToMantissa(a, ea, sa, 1);
-  const int16_t fraction = ToInt16(MantissaFracDigits(a, ea) + MantissaFracDigits(b, eb));
-  const int16_t sc = sa == sb ? 1 : -1;
-  const bool exchanged = a.size() < b.size();
-  if (exchanged) a.swap(b);
-  if (b.size() <= kShortDigits) {
-    DecimalMultiplyShort(a, b, c);
-  } else {
-    DecimalMultiplyLong(a, b, c);
-  }
-  DecimalFromMantissa(c, MantissaFracDigits(c, fraction), sc);
-  if (exchanged) a.swap(b);
-  DecimalFromMantissa(a, ea, sa);
-  DecimalFromMantissa(b, eb, sb);
+  Mantissa& ma = ScratchMantissas().first;
+  ma.Read(a);
+  const int16_t fraction = ToInt16(MantissaFracDigits(ma.digits, ma.e) + MantissaFracDigits(mb.digits, mb.e));
+  MultiplyDigits(ma.digits.data(), static_cast<int>(ma.digits.size()), mb.digits.data(),
+                 static_cast<int>(mb.digits.size()), c);
+  DecimalFromMantissa(c, MantissaFracDigits(c, fraction), ma.s == mb.s ? 1 : -1);
+  DecimalNormalize(a);
+  DecimalNormalize(b);
 }
 
 void DecimalDivide(std::string& a, std::string& b, std::string& c) {
-  std::string t = b;
-  int16_t eb, sb;
-  DecimalToMantissa(t, eb, sb, 1);
-  if (IsZeroValue(t)) {
+  Mantissa& mb = ScratchMantissas().second;
+  mb.Read(b);
+  if (IsZeroValue(mb.digits)) {
     c = DecimalErrorText;
     return;
   }
-  if (t == "1") {
-    ShiftBySign(a, ToInt16(-eb), sb, c);
+  if (mb.digits == "1") {
+    ShiftBySign(a, ToInt16(-mb.e), mb.s, c);
     return;
   }
-  b.swap(t);
-  t = EmptyText;
-  int16_t ea, sa;
-  DecimalToMantissa(a, ea, sa, 1);
-  const int16_t ec = ToInt16(ea + MantissaFracDigits(b, eb));
-  const int16_t sc = sa == sb ? 1 : -1;
-  {
-    PrecisionGuard guard;
-    DecimalPrecision = ToInt16(DecimalPrecision + static_cast<int>(b.size()));
-    if (DecimalPrecision < ec + 1) DecimalPrecision = ToInt16(ec + 1);
-    DivideDigitTexts(a, b, c, t);
-  }
-  DecimalFromMantissa(c, ec, sc);
-  DecimalFromMantissa(a, ea, sa);
-  DecimalFromMantissa(b, eb, sb);
+  Mantissa& ma = ScratchMantissas().first;
+  ma.Read(a);
+  const int16_t ec = ToInt16(ma.e + MantissaFracDigits(mb.digits, mb.e));
+  // The quotient digit count: the precision plus the divisor's digits, but
+  // never fewer than the quotient's integer digits.
+  int16_t count = ToInt16(DecimalPrecision + static_cast<int>(mb.digits.size()));
+  if (count < ec + 1) count = ToInt16(ec + 1);
+  c = EmptyText;
+  DivideDigits(ma.digits.data(), static_cast<int>(ma.digits.size()), mb.digits.data(),
+               static_cast<int>(mb.digits.size()), count, c, nullptr);
+  DecimalFromMantissa(c, ec, ma.s == mb.s ? 1 : -1);
+  DecimalNormalize(a);
+  DecimalNormalize(b);
 }
 
 void DecimalDivideRem(std::string& a, std::string& b, std::string& q, std::string& r) {
