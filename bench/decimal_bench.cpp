@@ -33,6 +33,29 @@ void BM_Divide_30by8(benchmark::State& state) { Run(state, DecimalDivide, kA, kE
 void BM_Divide_30by9(benchmark::State& state) { Run(state, DecimalDivide, kA, kNine); }
 void BM_Divide_30by30(benchmark::State& state) { Run(state, DecimalDivide, kA, kB); }
 
+// The long loops, timed from their start values; the constants are computed
+// afresh each time (cache cleared).
+void BM_Root(benchmark::State& state, const std::string& x_text) {
+  std::string x, n, r;
+  for (auto _ : state) {
+    x = x_text;
+    n.assign(1, '2');
+    DecimalRoot(x, n, r);
+    benchmark::DoNotOptimize(r.data());
+  }
+}
+
+void BM_Series(benchmark::State& state, void (*series)(std::string&, std::string&),
+               const std::string& x_text) {
+  std::string x, r;
+  for (auto _ : state) {
+    for (std::string& slot : DecimalConstants) slot.clear();
+    x = x_text;
+    series(x, r);
+    benchmark::DoNotOptimize(r.data());
+  }
+}
+
 BENCHMARK(BM_Add);
 BENCHMARK(BM_Subtract);
 BENCHMARK(BM_Multiply_30x8);
@@ -41,6 +64,11 @@ BENCHMARK(BM_Multiply_30x30);
 BENCHMARK(BM_Divide_30by8);
 BENCHMARK(BM_Divide_30by9);
 BENCHMARK(BM_Divide_30by30);
+BENCHMARK_CAPTURE(BM_Root, 2, std::string("2"));
+BENCHMARK_CAPTURE(BM_Root, 1e22, std::string("10000000000000000000000"));
+BENCHMARK_CAPTURE(BM_Series, Exp_1, DecimalExp, std::string("1"));
+BENCHMARK_CAPTURE(BM_Series, Ln_2, DecimalLn, std::string("2"));
+BENCHMARK_CAPTURE(BM_Series, Ln_1000, DecimalLn, std::string("1000"))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

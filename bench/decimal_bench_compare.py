@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs decimal_bench and, in the same run, the same operations in CPython's
 decimal module at the same precision, and prints each pair's ratio (ours over
-CPython's; the goal is 1.5 or below)."""
+CPython's; the goal is 1.5 or below). Then prints the long loops (roots,
+exponential, logarithms) with their cost in 30-digit divisions."""
 import json
 import subprocess
 import sys
@@ -46,17 +47,34 @@ def cpython_ns(statement, a, b, precision):
     return best / number * 1e9
 
 
+# name: at most this many 30-digit divisions (None: no goal, figure only).
+LOOPS = {
+    "BM_Root/2": None,
+    "BM_Root/1e22": 500,
+    "BM_Series/Exp_1": None,
+    "BM_Series/Ln_2": None,
+    "BM_Series/Ln_1000": 100000,
+}
+DIVISION = "BM_Divide_30by30"
+
+
 def main():
     args = [BENCH, "--benchmark_format=json"] + sys.argv[1:]
     report = json.loads(subprocess.run(args, check=True, capture_output=True, text=True).stdout)
-    ours = {b["name"]: b["cpu_time"] for b in report["benchmarks"] if b["time_unit"] == "ns"}
-    ours.update({b["name"]: b["cpu_time"] * 1000 for b in report["benchmarks"] if b["time_unit"] == "us"})
-    ours.update({b["name"]: b["cpu_time"] * 1e6 for b in report["benchmarks"] if b["time_unit"] == "ms"})
+    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
+    ours = {b["name"]: b["cpu_time"] * scale[b["time_unit"]] for b in report["benchmarks"]}
     print(f"{'operation':<22}{'ours ns':>12}{'CPython ns':>12}{'ratio':>8}")
     for name, (statement, a, b, precision) in PAIRS.items():
         theirs = cpython_ns(statement, a, b, precision)
         print(f"{name:<22}{ours[name]:>12.1f}{theirs:>12.1f}{ours[name] / theirs:>8.2f}")
     print("goal: every ratio 1.5 or below")
+    print()
+    print(f"{'long loop':<22}{'ours us':>12}{'divisions':>12}{'goal':>10}")
+    for name, goal in LOOPS.items():
+        divisions = ours[name] / ours[DIVISION]
+        goal_text = f"<= {goal}" if goal else "-"
+        print(f"{name:<22}{ours[name] / 1000:>12.1f}{divisions:>12.0f}{goal_text:>10}")
+    print(f"(one {DIVISION}: {ours[DIVISION]:.1f} ns)")
 
 
 if __name__ == "__main__":
