@@ -184,6 +184,39 @@ void DivideLimbs(Limbs& u, Limbs& v, Limbs& q) {
   DivideSmall(u, scale);
 }
 
+// work := u * v, column by column: the products of one column add up
+// within 64 bits. work has room for every limb and starts at zero.
+void MultiplyByColumns(Limbs& u, Limbs& v, Limbs& work) {
+  if (u.size() < v.size()) std::swap(u, v);
+  const size_t nu = u.size();
+  const size_t nv = v.size();
+  uint64_t carry = 0;
+  for (size_t k = 0; k + 1 < nu + nv; ++k) {
+    uint64_t column = carry % kBase;
+    carry /= kBase;
+    const size_t j_end = std::min(k + 1, nv);
+    for (size_t j = k >= nu ? k - nu + 1 : 0; j < j_end; ++j)
+      column += static_cast<uint64_t>(u[k - j]) * v[j];
+    work[k] = static_cast<uint32_t>(column % kBase);
+    carry += column / kBase;
+  }
+  work[nu + nv - 1] = static_cast<uint32_t>(carry);
+}
+
+// work := u * v, row by row, for factors too long for one column sum.
+void MultiplyByRows(const Limbs& u, const Limbs& v, Limbs& work) {
+  for (size_t i = 0; i < u.size(); ++i) {
+    if (u[i] == 0) continue;
+    uint64_t carry = 0;
+    for (size_t j = 0; j < v.size(); ++j) {
+      const uint64_t t = work[i + j] + static_cast<uint64_t>(u[i]) * v[j] + carry;
+      work[i + j] = static_cast<uint32_t>(t % kBase);
+      carry = t / kBase;
+    }
+    work[i + v.size()] = static_cast<uint32_t>(carry);
+  }
+}
+
 void Trim(Limbs& x) {
   while (!x.empty() && x.back() == 0) x.pop_back();
 }
@@ -198,33 +231,11 @@ void MultiplyDigits(const char* a, int la, const char* b, int lb, std::string& c
   Trim(s.u);
   Trim(s.v);
   s.work.assign(s.u.size() + s.v.size(), 0);
-  if (std::min(s.u.size(), s.v.size()) <= kColumnTerms) {
-    // Column by column: the products of a column add up without overflow.
-    if (s.u.size() < s.v.size()) std::swap(s.u, s.v);
-    const size_t nu = s.u.size();
-    const size_t nv = s.v.size();
-    uint64_t carry = 0;
-    for (size_t k = 0; k + 1 < nu + nv; ++k) {
-      uint64_t column = carry % kBase;
-      carry /= kBase;
-      const size_t j_end = std::min(k + 1, nv);
-      for (size_t j = k >= nu ? k - nu + 1 : 0; j < j_end; ++j) {
-        column += static_cast<uint64_t>(s.u[k - j]) * s.v[j];
-      }
-      s.work[k] = static_cast<uint32_t>(column % kBase);
-      carry += column / kBase;
-    }
-    s.work[nu + nv - 1] = static_cast<uint32_t>(carry);
-  } else {
-    for (size_t i = 0; i < s.u.size(); ++i) {
-      if (s.u[i] == 0) continue;
-      uint64_t carry = 0;
-      for (size_t j = 0; j < s.v.size(); ++j) {
-        const uint64_t t = s.work[i + j] + static_cast<uint64_t>(s.u[i]) * s.v[j] + carry;
-        s.work[i + j] = static_cast<uint32_t>(t % kBase);
-        carry = t / kBase;
-      }
-      s.work[i + s.v.size()] = static_cast<uint32_t>(carry);
+  if (!s.u.empty() && !s.v.empty()) {
+    if (std::min(s.u.size(), s.v.size()) <= kColumnTerms) {
+      MultiplyByColumns(s.u, s.v, s.work);
+    } else {
+      MultiplyByRows(s.u, s.v, s.work);
     }
   }
   c.resize(static_cast<size_t>(width));

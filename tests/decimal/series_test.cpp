@@ -132,8 +132,7 @@ TEST_F(Series, CacheModesAndSlotRange) {
   EXPECT_EQ(x, "v7");
   DecimalConstantCache(x, 14, 2);
   for (int slot = 0; slot < 10; ++slot) EXPECT_EQ(DecimalConstants[slot], "") << slot;
-  for (int slot = 10; slot < 15; ++slot)
-    EXPECT_EQ(DecimalConstants[slot], SlotText(slot)) << slot;
+  for (int slot = 10; slot < 15; ++slot) EXPECT_EQ(DecimalConstants[slot], SlotText(slot)) << slot;
   EXPECT_EQ(tones, 6);
 }
 
