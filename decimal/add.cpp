@@ -33,37 +33,71 @@ void StoreDigits(uint64_t digits, char* p) {
   std::memcpy(p, &chunk, sizeof chunk);
 }
 
-// The columns of a prepared operand of `length` characters (digits and one
-// point at `point`, from 1)
-// copied into `out` without the point: `int_columns` integer digits
-// right-aligned, then `frac_columns` fraction digits; missing places are "0".
-void AlignColumns(const std::string& x, int length, int point, int int_columns, int frac_columns, char* out) {
-  const int int_digits = point - 1;
-  const int frac_digits = std::min(length - point, frac_columns);
-  std::memset(out, '0', static_cast<size_t>(int_columns + frac_columns));
-  std::memcpy(out + int_columns - int_digits, x.data(), static_cast<size_t>(int_digits));
-  if (frac_digits > 0) std::memcpy(out + int_columns, x.data() + point, static_cast<size_t>(frac_digits));
+// The digits of a magnitude: its integer digits and its fraction digits.
+struct Operand {
+  const char* int_digits;
+  int int_count;
+  const char* frac_digits;
+  int frac_count;
+};
+
+// A text prepared by DecimalParse: `length` characters, the point at
+// `point` (from 1). Only the first `length` characters count.
+Operand Prepared(const std::string& x, int length, int point) {
+  return {x.data(), point - 1, x.data() + point, length - point};
 }
 
-// Column sum or difference of the prepared magnitudes a and b (point
-// positions pa and pb): c := the digits with the point in its column, as wide
-// as the wider integer part plus the longer fraction of a and b. Returns the
-// carry (or borrow) out of the leftmost column. Eight columns are worked at
-// once: each byte holds one digit, and a biased byte overflows exactly when
-// its column carries, so the machine's own carry runs through the columns.
-int ColumnArithmetic(const std::string& a, int la, int pa, const std::string& b, int lb, int pb,
-                     bool subtract, std::string& c) {
+// A canonical text without its sign; "0" has no digits at all.
+Operand CanonicalMagnitude(const std::string& x) {
+  const char* begin = x.data() + (x[0] == '-' ? 1 : 0);
+  const char* end = x.data() + x.size();
+  if (end - begin == 1 && *begin == '0') return {begin, 0, begin, 0};
+  const char* point = static_cast<const char*>(std::memchr(begin, '.', static_cast<size_t>(end - begin)));
+  if (point == nullptr) return {begin, static_cast<int>(end - begin), end, 0};
+  return {begin, static_cast<int>(point - begin), point + 1, static_cast<int>(end - point - 1)};
+}
+
+// -1, 0 or 1 as the magnitude x is below, equal to or above y; both
+// canonical (no leading zeros, no trailing fraction zeros).
+int CompareMagnitudes(const Operand& x, const Operand& y) {
+  if (x.int_count != y.int_count) return x.int_count < y.int_count ? -1 : 1;
+  int order = std::memcmp(x.int_digits, y.int_digits, static_cast<size_t>(x.int_count));
+  if (order == 0) {
+    order =
+        std::memcmp(x.frac_digits, y.frac_digits, static_cast<size_t>(std::min(x.frac_count, y.frac_count)));
+  }
+  if (order == 0) order = x.frac_count - y.frac_count;
+  return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+// The columns of an operand copied into `out` without the point:
+// `int_columns` integer digits right-aligned, then `frac_columns` fraction
+// digits; missing places are "0".
+void AlignColumns(const Operand& x, int int_columns, int frac_columns, char* out) {
+  const int frac_count = std::min(x.frac_count, frac_columns);
+  std::memset(out, '0', static_cast<size_t>(int_columns + frac_columns));
+  std::memcpy(out + int_columns - x.int_count, x.int_digits, static_cast<size_t>(x.int_count));
+  if (frac_count > 0) std::memcpy(out + int_columns, x.frac_digits, static_cast<size_t>(frac_count));
+}
+
+// Column sum or difference of the magnitudes a and b: c := the digits with
+// the point in its column, as wide as the wider integer part plus the longer
+// fraction. Returns the carry (or borrow) out of the leftmost column. Eight
+// columns are worked at once: each byte holds one digit, and a biased byte
+// overflows exactly when its column carries, so the machine's own carry runs
+// through the columns.
+int ColumnArithmetic(const Operand& a, const Operand& b, bool subtract, std::string& c) {
   thread_local std::string left, right;
-  const int frac_columns = std::max(la - pa, lb - pb);
-  const int int_columns = std::max(pa, pb) - 1;
+  const int frac_columns = std::max(std::max(a.frac_count, b.frac_count), 0);
+  const int int_columns = std::max(a.int_count, b.int_count);
   const int columns = int_columns + frac_columns;
   const int pad = (8 - columns % 8) % 8;
   left.resize(static_cast<size_t>(pad + columns));
   right.resize(static_cast<size_t>(pad + columns));
   std::memset(left.data(), '0', static_cast<size_t>(pad));
   std::memset(right.data(), '0', static_cast<size_t>(pad));
-  AlignColumns(a, la, pa, int_columns, frac_columns, left.data() + pad);
-  AlignColumns(b, lb, pb, int_columns, frac_columns, right.data() + pad);
+  AlignColumns(a, int_columns, frac_columns, left.data() + pad);
+  AlignColumns(b, int_columns, frac_columns, right.data() + pad);
 
   uint64_t carry = 0;
   for (int k = pad + columns - 8; k >= 0; k -= 8) {
@@ -96,9 +130,38 @@ int ColumnArithmetic(const std::string& a, int la, int pa, const std::string& b,
   return static_cast<int>(carry);
 }
 
+// c := a + b, or a - b, for canonical operands, which both operations hand
+// back unchanged. False, with nothing done, when an operand is not canonical.
+bool CanonicalColumns(const std::string& a, const std::string& b, bool subtract, std::string& c) {
+  if (!IsCanonical(a) || !IsCanonical(b)) return false;
+  const bool a_negative = a[0] == '-';
+  const bool b_negative = (b[0] == '-') != subtract;
+  Operand x = CanonicalMagnitude(a);
+  Operand y = CanonicalMagnitude(b);
+  bool negative = a_negative;
+  if (a_negative == b_negative) {
+    if (ColumnArithmetic(x, y, false, c) != 0) c.insert(0, 1, '1');
+  } else {
+    const int order = CompareMagnitudes(x, y);
+    if (order == 0) {
+      c.assign(1, '0');
+      return true;
+    }
+    if (order < 0) {
+      std::swap(x, y);
+      negative = b_negative;
+    }
+    ColumnArithmetic(x, y, true, c);
+  }
+  if (negative) c.insert(0, 1, '-');
+  DecimalNormalize(c);
+  return true;
+}
+
 }  // namespace
 
 void DecimalAdd(std::string& a, std::string& b, std::string& c) {
+  if (CanonicalColumns(a, b, false, c)) return;
   int16_t la, pa, sa, lb, pb, sb;
   DecimalParse(a, la, pa, sa);
   DecimalParse(b, lb, pb, sb);
@@ -112,7 +175,7 @@ void DecimalAdd(std::string& a, std::string& b, std::string& c) {
     DecimalNegate(b);
     return;
   }
-  const int carry = ColumnArithmetic(a, la, pa, b, lb, pb, false, c);
+  const int carry = ColumnArithmetic(Prepared(a, la, pa), Prepared(b, lb, pb), false, c);
   if (carry != 0) c.insert(0, 1, '1');
   if (sa == -1) {
     a.insert(0, 1, '-');
@@ -125,6 +188,7 @@ void DecimalAdd(std::string& a, std::string& b, std::string& c) {
 }
 
 void DecimalSubtract(std::string& a, std::string& b, std::string& c) {
+  if (CanonicalColumns(a, b, true, c)) return;
   int16_t la, pa, sa, lb, pb, sb;
   DecimalParse(a, la, pa, sa);
   DecimalParse(b, lb, pb, sb);
@@ -140,14 +204,16 @@ void DecimalSubtract(std::string& a, std::string& b, std::string& c) {
     DecimalNegate(b);
     return;
   }
-  // Larger magnitude on top; the texts trade places (and point positions).
+  // Larger magnitude on top; the texts trade places (and lengths and point
+  // positions). The comparison pads the shorter text with zeros; only the
+  // prepared lengths count.
   const bool exchanged = DecimalGreater(b, a);
   if (exchanged) {
     a.swap(b);
     std::swap(la, lb);
     std::swap(pa, pb);
   }
-  ColumnArithmetic(a, la, pa, b, lb, pb, true, c);
+  ColumnArithmetic(Prepared(a, la, pa), Prepared(b, lb, pb), true, c);
   if (sa == -1) {
     a.insert(0, 1, '-');
     b.insert(0, 1, '-');

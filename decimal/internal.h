@@ -6,6 +6,9 @@
 // The digit value of a character: 0 to 9 for "0" to "9", 0 for anything else.
 inline int DigitValue(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
 
+// x is in canonical form already (DecimalNormalize would leave it as it is).
+bool IsCanonical(const std::string& x);
+
 // Takes one key through the host hook; true when it is the abort key.
 bool AbortKeyPressed();
 

@@ -1,5 +1,6 @@
 // Multiplication and division on the mantissas of their operands.
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "decimal/decimal.h"
@@ -46,21 +47,82 @@ void DivideDigitTexts(const std::string& a, const std::string& b, std::string& q
 
 int16_t ToInt16(int value) { return static_cast<int16_t>(value); }
 
-// A text's mantissa (with trailing zeros stripped), read from a copy.
+// out := the canonical text of the digits (pure "0" to "9") whose first one
+// has the exponent e, with the sign s: what DecimalFromMantissa makes of them.
+void AssignScaled(const std::string& digits, int e, int16_t s, std::string& out) {
+  const size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) {
+    out.assign(1, '0');
+    return;
+  }
+  const size_t last = digits.find_last_not_of('0');
+  const char* significant = digits.data() + first;
+  const int count = static_cast<int>(last - first + 1);
+  const int exponent = e - static_cast<int>(first);
+  out.clear();
+  if (s == -1) out.push_back('-');
+  if (exponent < 0) {
+    out.push_back('.');
+    out.append(static_cast<size_t>(-exponent - 1), '0');
+    out.append(significant, static_cast<size_t>(count));
+  } else if (count <= exponent + 1) {
+    out.append(significant, static_cast<size_t>(count));
+    out.append(static_cast<size_t>(exponent + 1 - count), '0');
+  } else {
+    out.append(significant, static_cast<size_t>(exponent + 1));
+    out.push_back('.');
+    out.append(significant + exponent + 1, static_cast<size_t>(count - exponent - 1));
+  }
+}
+
+// A text's mantissa with trailing zeros stripped: what DecimalToMantissa
+// with stripping makes of a copy, read in one pass over the text.
 struct Mantissa {
   std::string digits;
   int16_t e = 0;
   int16_t s = 1;
 
   void Read(const std::string& x) {
-    digits.assign(x);
-    DecimalToMantissa(digits, e, s, 1);
+    const char* begin = x.data();
+    const char* end = begin + x.size();
+    s = 1;
+    if (begin < end && *begin == '-') {
+      s = -1;
+      ++begin;
+    }
+    while (begin < end && *begin == '0') ++begin;
+    if (begin < end && end[-1] == '.') --end;
+    if (begin == end) {
+      digits.assign(1, '0');
+      e = 0;
+      return;
+    }
+    const char* point = static_cast<const char*>(std::memchr(begin, '.', static_cast<size_t>(end - begin)));
+    if (point == nullptr) {
+      digits.assign(begin, end);
+      e = ToInt16(static_cast<int>(end - begin) - 1);
+    } else if (point == begin) {
+      const char* first = point + 1;
+      while (first < end && *first == '0') ++first;
+      digits.assign(first, end);
+      e = ToInt16(-static_cast<int>(first - begin));
+    } else {
+      digits.assign(begin, point);
+      digits.append(point + 1, end);
+      e = ToInt16(static_cast<int>(point - begin) - 1);
+    }
+    DecimalStripTrailingZeros(digits);
   }
 };
 
 // Reused between calls so that the copies allocate only for longer texts.
 std::pair<Mantissa, Mantissa>& ScratchMantissas() {
   thread_local std::pair<Mantissa, Mantissa> scratch;
+  return scratch;
+}
+
+std::string& ScratchDigits() {
+  thread_local std::string scratch;
   return scratch;
 }
 
@@ -117,9 +179,10 @@ void DecimalMultiply(std::string& a, std::string& b, std::string& c) {
   Mantissa& ma = ScratchMantissas().first;
   ma.Read(a);
   const int16_t fraction = ToInt16(MantissaFracDigits(ma.digits, ma.e) + MantissaFracDigits(mb.digits, mb.e));
+  std::string& product = ScratchDigits();
   MultiplyDigits(ma.digits.data(), static_cast<int>(ma.digits.size()), mb.digits.data(),
-                 static_cast<int>(mb.digits.size()), c);
-  DecimalFromMantissa(c, MantissaFracDigits(c, fraction), ma.s == mb.s ? 1 : -1);
+                 static_cast<int>(mb.digits.size()), product);
+  AssignScaled(product, MantissaFracDigits(product, fraction), ma.s == mb.s ? 1 : -1, c);
   DecimalNormalize(a);
   DecimalNormalize(b);
 }
@@ -142,10 +205,11 @@ void DecimalDivide(std::string& a, std::string& b, std::string& c) {
   // never fewer than the quotient's integer digits.
   int16_t count = ToInt16(DecimalPrecision + static_cast<int>(mb.digits.size()));
   if (count < ec + 1) count = ToInt16(ec + 1);
-  c = EmptyText;
+  std::string& quotient = ScratchDigits();
+  quotient.clear();
   DivideDigits(ma.digits.data(), static_cast<int>(ma.digits.size()), mb.digits.data(),
-               static_cast<int>(mb.digits.size()), count, c, nullptr);
-  DecimalFromMantissa(c, ec, ma.s == mb.s ? 1 : -1);
+               static_cast<int>(mb.digits.size()), count, quotient, nullptr);
+  AssignScaled(quotient, ec, ma.s == mb.s ? 1 : -1, c);
   DecimalNormalize(a);
   DecimalNormalize(b);
 }

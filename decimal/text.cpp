@@ -27,7 +27,21 @@ void DecimalStripTrailingZeros(std::string& x) {
   if (x.empty()) x.assign(1, '0');
 }
 
+bool IsCanonical(const std::string& x) {
+  const char* p = x.data();
+  const char* const end = p + x.size();
+  if (p == end) return false;
+  if (*p == '-' && ++p == end) return false;
+  if (*p == '0') return x.size() == 1;
+  while (p < end && *p >= '0' && *p <= '9') ++p;
+  if (p == end) return true;
+  if (*p != '.' || ++p == end) return false;
+  while (p < end && *p >= '0' && *p <= '9') ++p;
+  return p == end && end[-1] != '0';
+}
+
 void DecimalNormalize(std::string& x) {
+  if (IsCanonical(x)) return;
   const bool negative = !x.empty() && x[0] == '-';
   if (negative) x.erase(0, 1);
   DecimalStripLeadingZeros(x);

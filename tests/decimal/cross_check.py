@@ -5,7 +5,8 @@ Usage: cross_check.py SEED COUNT
 Prints one case per line: operation, a, b and the expected result, separated
 by tabs. Addition, subtraction and multiplication are exact; a quotient is
 cut toward zero after the digit of exponent min(adj(a) - adj(b) - 30, 0),
-where adj is the exponent of the first significant digit (0 for zero).
+where adj is the exponent of the first significant digit (0 for zero),
+except that a divisor of plus or minus a power of ten gives the exact quotient.
 """
 import random
 import sys
@@ -33,6 +34,8 @@ def operand(rng):
         text = "0"
     if rng.random() < 0.4:
         text = "-" + text
+    if rng.random() < 0.4:
+        text = canonical(Decimal(text))
     return text
 
 
@@ -53,6 +56,9 @@ def adjusted(value):
 
 
 def cut_quotient(a, b):
+    if abs(b).normalize().as_tuple().digits == (1,):
+        # Dividing by plus or minus a power of ten only moves the point.
+        return a / b
     place = min(adjusted(a) - adjusted(b) - 30, 0)
     exact = Fraction(a) / Fraction(b)
     scaled = abs(exact) / Fraction(10) ** place
