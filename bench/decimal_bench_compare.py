@@ -43,7 +43,7 @@ def cpython_ns(statement, a, b, precision):
     decimal.setcontext(context)
     timer = timeit.Timer(statement, globals=setup)
     number, _ = timer.autorange()
-    best = min(timer.repeat(repeat=5, number=number))
+    best = min(timer.repeat(repeat=7, number=number))
     return best / number * 1e9
 
 
@@ -59,10 +59,18 @@ DIVISION = "BM_Divide_30by30"
 
 
 def main():
-    args = [BENCH, "--benchmark_format=json"] + sys.argv[1:]
+    # Both sides take the best of several repetitions: the machine may be
+    # shared, and the best run is the one least disturbed.
+    args = [BENCH, "--benchmark_format=json", "--benchmark_repetitions=5"] + sys.argv[1:]
     report = json.loads(subprocess.run(args, check=True, capture_output=True, text=True).stdout)
     scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
-    ours = {b["name"]: b["cpu_time"] * scale[b["time_unit"]] for b in report["benchmarks"]}
+    ours = {}
+    for run in report["benchmarks"]:
+        if run.get("run_type", "iteration") != "iteration":
+            continue
+        name = run.get("run_name", run["name"])
+        time = run["cpu_time"] * scale[run["time_unit"]]
+        ours[name] = min(time, ours.get(name, time))
     print(f"{'operation':<22}{'ours ns':>12}{'CPython ns':>12}{'ratio':>8}")
     for name, (statement, a, b, precision) in PAIRS.items():
         theirs = cpython_ns(statement, a, b, precision)

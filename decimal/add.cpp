@@ -17,10 +17,7 @@ constexpr uint64_t kZeros = 0x3030303030303030;
 uint64_t LoadDigits(const char* p) {
   uint64_t chunk;
   std::memcpy(&chunk, p, sizeof chunk);
-  const bool all_digits =
-      (((chunk & 0xF0F0F0F0F0F0F0F0) | (((chunk + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) ==
-       0x3333333333333333);
-  if (!all_digits) {
+  if (!AllDigits(chunk)) {
     chunk = 0;
     for (int k = 0; k < 8; ++k) chunk |= static_cast<uint64_t>(DigitValue(p[k])) << (8 * (7 - k));
     return chunk;
@@ -47,14 +44,8 @@ Operand Prepared(const std::string& x, int length, int point) {
   return {x.data(), point - 1, x.data() + point, length - point};
 }
 
-// A canonical text without its sign; "0" has no digits at all.
-Operand CanonicalMagnitude(const std::string& x) {
-  const char* begin = x.data() + (x[0] == '-' ? 1 : 0);
-  const char* end = x.data() + x.size();
-  if (end - begin == 1 && *begin == '0') return {begin, 0, begin, 0};
-  const char* point = static_cast<const char*>(std::memchr(begin, '.', static_cast<size_t>(end - begin)));
-  if (point == nullptr) return {begin, static_cast<int>(end - begin), end, 0};
-  return {begin, static_cast<int>(point - begin), point + 1, static_cast<int>(end - point - 1)};
+Operand Magnitude(const CanonicalView& view) {
+  return {view.int_digits, view.int_count, view.frac_digits, view.frac_count};
 }
 
 // -1, 0 or 1 as the magnitude x is below, equal to or above y; both
@@ -80,20 +71,30 @@ void AlignColumns(const Operand& x, int int_columns, int frac_columns, char* out
   if (frac_count > 0) std::memcpy(out + int_columns, x.frac_digits, static_cast<size_t>(frac_count));
 }
 
-// Column sum or difference of the magnitudes a and b: c := the digits with
-// the point in its column, as wide as the wider integer part plus the longer
+// Column sum or difference of the magnitudes a and b, written to `digits`
+// as int_columns + frac_columns digits without a point: as many integer
+// columns as the wider integer part, as many fraction columns as the longer
 // fraction. Returns the carry (or borrow) out of the leftmost column. Eight
 // columns are worked at once: each byte holds one digit, and a biased byte
 // overflows exactly when its column carries, so the machine's own carry runs
 // through the columns.
-int ColumnArithmetic(const Operand& a, const Operand& b, bool subtract, std::string& c) {
-  thread_local std::string left, right;
+struct ColumnResult {
+  const char* digits;
+  int int_columns;
+  int frac_columns;
+  bool carry;
+};
+
+ColumnResult ColumnArithmetic(const Operand& a, const Operand& b, bool subtract) {
+  static std::string left, right;
   const int frac_columns = std::max(std::max(a.frac_count, b.frac_count), 0);
   const int int_columns = std::max(a.int_count, b.int_count);
   const int columns = int_columns + frac_columns;
   const int pad = (8 - columns % 8) % 8;
-  left.resize(static_cast<size_t>(pad + columns));
-  right.resize(static_cast<size_t>(pad + columns));
+  if (left.size() < static_cast<size_t>(pad + columns)) {
+    left.resize(static_cast<size_t>(pad + columns));
+    right.resize(static_cast<size_t>(pad + columns));
+  }
   std::memset(left.data(), '0', static_cast<size_t>(pad));
   std::memset(right.data(), '0', static_cast<size_t>(pad));
   AlignColumns(a, int_columns, frac_columns, left.data() + pad);
@@ -122,39 +123,61 @@ int ColumnArithmetic(const Operand& a, const Operand& b, bool subtract, std::str
   }
   // A carry out of the leftmost column lands in the padding above it.
   if (!subtract && pad > 0) carry = left[static_cast<size_t>(pad - 1)] == '1' ? 1 : 0;
+  return {left.data() + pad, int_columns, frac_columns, carry != 0};
+}
 
-  c.resize(static_cast<size_t>(columns + 1));
-  std::memcpy(c.data(), left.data() + pad, static_cast<size_t>(int_columns));
-  c[static_cast<size_t>(int_columns)] = '.';
-  std::memcpy(c.data() + int_columns + 1, left.data() + pad + int_columns, static_cast<size_t>(frac_columns));
-  return static_cast<int>(carry);
+// c := the columns as the column methods write them: a "1" for a carry, the
+// integer columns, the point, the fraction columns (not yet normalised).
+void AssignColumns(const ColumnResult& result, std::string& c) {
+  c.clear();
+  if (result.carry) c.push_back('1');
+  c.append(result.digits, static_cast<size_t>(result.int_columns));
+  c.push_back('.');
+  c.append(result.digits + result.int_columns, static_cast<size_t>(result.frac_columns));
+}
+
+// c := the canonical text of the columns with the given sign.
+void AssignCanonical(const ColumnResult& result, bool negative, std::string& c) {
+  const char* digits = result.digits;
+  const char* int_end = digits + result.int_columns;
+  const char* frac_end = int_end + result.frac_columns;
+  if (!result.carry) {
+    while (digits < int_end && *digits == '0') ++digits;
+  }
+  while (frac_end > int_end && frac_end[-1] == '0') --frac_end;
+  c.clear();
+  if (!result.carry && digits == int_end && frac_end == int_end) {
+    c.push_back('0');
+    return;
+  }
+  if (negative) c.push_back('-');
+  if (result.carry) c.push_back('1');
+  c.append(digits, static_cast<size_t>(int_end - digits));
+  if (frac_end > int_end) {
+    c.push_back('.');
+    c.append(int_end, static_cast<size_t>(frac_end - int_end));
+  }
 }
 
 // c := a + b, or a - b, for canonical operands, which both operations hand
 // back unchanged. False, with nothing done, when an operand is not canonical.
 bool CanonicalColumns(const std::string& a, const std::string& b, bool subtract, std::string& c) {
-  if (!IsCanonical(a) || !IsCanonical(b)) return false;
-  const bool a_negative = a[0] == '-';
-  const bool b_negative = (b[0] == '-') != subtract;
-  Operand x = CanonicalMagnitude(a);
-  Operand y = CanonicalMagnitude(b);
-  bool negative = a_negative;
-  if (a_negative == b_negative) {
-    if (ColumnArithmetic(x, y, false, c) != 0) c.insert(0, 1, '1');
-  } else {
-    const int order = CompareMagnitudes(x, y);
-    if (order == 0) {
-      c.assign(1, '0');
-      return true;
-    }
-    if (order < 0) {
-      std::swap(x, y);
-      negative = b_negative;
-    }
-    ColumnArithmetic(x, y, true, c);
+  CanonicalView va, vb;
+  if (!ReadCanonical(a, va) || !ReadCanonical(b, vb)) return false;
+  const bool b_negative = vb.negative != subtract;
+  Operand x = Magnitude(va);
+  Operand y = Magnitude(vb);
+  bool negative = va.negative;
+  if (va.negative == b_negative) {
+    AssignCanonical(ColumnArithmetic(x, y, false), negative, c);
+    return true;
   }
-  if (negative) c.insert(0, 1, '-');
-  DecimalNormalize(c);
+  const int order = CompareMagnitudes(x, y);
+  if (order < 0) {
+    std::swap(x, y);
+    negative = b_negative;
+  }
+  AssignCanonical(ColumnArithmetic(x, y, true), negative, c);
   return true;
 }
 
@@ -175,8 +198,7 @@ void DecimalAdd(std::string& a, std::string& b, std::string& c) {
     DecimalNegate(b);
     return;
   }
-  const int carry = ColumnArithmetic(Prepared(a, la, pa), Prepared(b, lb, pb), false, c);
-  if (carry != 0) c.insert(0, 1, '1');
+  AssignColumns(ColumnArithmetic(Prepared(a, la, pa), Prepared(b, lb, pb), false), c);
   if (sa == -1) {
     a.insert(0, 1, '-');
     b.insert(0, 1, '-');
@@ -213,7 +235,7 @@ void DecimalSubtract(std::string& a, std::string& b, std::string& c) {
     std::swap(la, lb);
     std::swap(pa, pb);
   }
-  ColumnArithmetic(Prepared(a, la, pa), Prepared(b, lb, pb), true, c);
+  AssignColumns(ColumnArithmetic(Prepared(a, la, pa), Prepared(b, lb, pb), true), c);
   if (sa == -1) {
     a.insert(0, 1, '-');
     b.insert(0, 1, '-');

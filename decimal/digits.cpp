@@ -26,20 +26,16 @@ struct Scratch {
 };
 
 Scratch& Buffers() {
-  thread_local Scratch scratch;
+  static Scratch scratch;
   return scratch;
 }
 
 // Eight digit characters, the first the most significant, as a number.
-uint32_t ParseEight(const char* p) {
-  uint64_t chunk;
-  std::memcpy(&chunk, p, sizeof chunk);
-  const bool all_digits =
-      (((chunk & 0xF0F0F0F0F0F0F0F0) | (((chunk + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) ==
-       0x3333333333333333);
-  if (!all_digits) {
+uint32_t ParseEight(uint64_t chunk) {
+  if (!AllDigits(chunk)) {
     uint32_t value = 0;
-    for (int k = 0; k < kLimbDigits; ++k) value = value * 10 + static_cast<uint32_t>(DigitValue(p[k]));
+    for (int k = 0; k < kLimbDigits; ++k)
+      value = value * 10 + static_cast<uint32_t>(DigitValue(ByteOf(chunk, k)));
     return value;
   }
   chunk -= 0x3030303030303030;
@@ -57,13 +53,22 @@ void ReadLimbs(const char* x, int size, int count, Limbs& out) {
   int end = count;
   // Whole chunks past the end of x are zero.
   for (; end > 0 && end - kLimbDigits >= size; end -= kLimbDigits) *limb++ = 0;
-  for (; end >= kLimbDigits && end <= size; end -= kLimbDigits) *limb++ = ParseEight(x + end - kLimbDigits);
+  for (; end >= kLimbDigits && end <= size; end -= kLimbDigits) {
+    uint64_t chunk;
+    std::memcpy(&chunk, x + end - kLimbDigits, sizeof chunk);
+    *limb++ = ParseEight(chunk);
+  }
+  // The leftmost chunk, and one that runs past the end of x, assembled in a
+  // register with "0" in the places outside x.
   for (; end > 0; end -= kLimbDigits) {
-    uint32_t value = 0;
-    for (int k = std::max(0, end - kLimbDigits); k < end; ++k) {
-      value = value * 10 + static_cast<uint32_t>(k < size ? DigitValue(x[k]) : 0);
+    uint64_t chunk = 0x3030303030303030;
+    const int first = end - kLimbDigits;
+    for (int k = std::max(0, first); k < std::min(end, size); ++k) {
+      const int shift = 8 * (k - first);
+      chunk =
+          (chunk & ~(uint64_t{0xFF} << shift)) | (static_cast<uint64_t>(static_cast<uint8_t>(x[k])) << shift);
     }
-    *limb++ = value;
+    *limb++ = ParseEight(chunk);
   }
 }
 
@@ -133,6 +138,28 @@ uint32_t DivideSmall(Limbs& x, uint32_t divisor) {
     rem = t % divisor;
   }
   return static_cast<uint32_t>(rem);
+}
+
+// x := x / divisor, in place, for a divisor of two limbs; returns the
+// remainder. Each step divides a 128-bit value by the 64-bit divisor, and the
+// quotient digit fits in 64 bits because the running remainder stays below
+// the divisor.
+uint64_t DivideWide(Limbs& x, uint64_t divisor) {
+  uint64_t rem = 0;
+  for (size_t i = x.size(); i-- > 0;) {
+    const unsigned __int128 t = static_cast<unsigned __int128>(rem) * kBase + x[i];
+#if defined(__x86_64__)
+    uint64_t quotient;
+    asm("divq %4"
+        : "=a"(quotient), "=d"(rem)
+        : "a"(static_cast<uint64_t>(t)), "d"(static_cast<uint64_t>(t >> 64)), "rm"(divisor));
+    x[i] = static_cast<uint32_t>(quotient);
+#else
+    x[i] = static_cast<uint32_t>(t / divisor);
+    rem = static_cast<uint64_t>(t % divisor);
+#endif
+  }
+  return rem;
 }
 
 // Knuth's algorithm D: q := u / v, u := u mod v; v has at least two limbs and
@@ -256,6 +283,10 @@ bool DivideDigits(const char* a, int la, const char* b, int lb, int count, std::
     const uint32_t rem = DivideSmall(s.u, s.v[0]);
     WriteDigits(s.u, end, width);
     s.u.assign(1, rem);
+  } else if (s.v.size() == 2) {
+    const uint64_t rem = DivideWide(s.u, static_cast<uint64_t>(s.v[1]) * kBase + s.v[0]);
+    WriteDigits(s.u, end, width);
+    s.u.assign({static_cast<uint32_t>(rem % kBase), static_cast<uint32_t>(rem / kBase)});
   } else if (s.u.size() < s.v.size()) {
     WriteDigits(Limbs(), end, width);
   } else {

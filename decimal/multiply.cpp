@@ -82,7 +82,31 @@ struct Mantissa {
   int16_t e = 0;
   int16_t s = 1;
 
-  void Read(const std::string& x) {
+  // Returns true when x is canonical, which DecimalNormalize leaves as it is.
+  bool Read(const std::string& x) {
+    CanonicalView view;
+    if (ReadCanonical(x, view)) {
+      s = view.negative ? -1 : 1;
+      digits.assign(view.int_digits, static_cast<size_t>(view.int_count));
+      digits.append(view.frac_digits, static_cast<size_t>(view.frac_count));
+      if (digits.empty()) {
+        digits.assign(1, '0');
+        e = 0;
+      } else if (view.int_count == 0) {
+        const size_t zeros = digits.find_first_not_of('0');
+        digits.erase(0, zeros);
+        e = ToInt16(-1 - static_cast<int>(zeros));
+      } else {
+        e = ToInt16(view.int_count - 1);
+        DecimalStripTrailingZeros(digits);
+      }
+      return true;
+    }
+    ReadAny(x);
+    return false;
+  }
+
+  void ReadAny(const std::string& x) {
     const char* begin = x.data();
     const char* end = begin + x.size();
     s = 1;
@@ -117,12 +141,12 @@ struct Mantissa {
 
 // Reused between calls so that the copies allocate only for longer texts.
 std::pair<Mantissa, Mantissa>& ScratchMantissas() {
-  thread_local std::pair<Mantissa, Mantissa> scratch;
+  static std::pair<Mantissa, Mantissa> scratch;
   return scratch;
 }
 
 std::string& ScratchDigits() {
-  thread_local std::string scratch;
+  static std::string scratch;
   return scratch;
 }
 
@@ -167,7 +191,7 @@ void DecimalDivideLong(const std::string& a, const std::string& b, std::string& 
 
 void DecimalMultiply(std::string& a, std::string& b, std::string& c) {
   Mantissa& mb = ScratchMantissas().second;
-  mb.Read(b);
+  const bool b_canonical = mb.Read(b);
   if (IsZeroValue(mb.digits)) {
     c.assign(1, '0');
     return;
@@ -177,19 +201,19 @@ void DecimalMultiply(std::string& a, std::string& b, std::string& c) {
     return;
   }
   Mantissa& ma = ScratchMantissas().first;
-  ma.Read(a);
+  const bool a_canonical = ma.Read(a);
   const int16_t fraction = ToInt16(MantissaFracDigits(ma.digits, ma.e) + MantissaFracDigits(mb.digits, mb.e));
   std::string& product = ScratchDigits();
   MultiplyDigits(ma.digits.data(), static_cast<int>(ma.digits.size()), mb.digits.data(),
                  static_cast<int>(mb.digits.size()), product);
   AssignScaled(product, MantissaFracDigits(product, fraction), ma.s == mb.s ? 1 : -1, c);
-  DecimalNormalize(a);
-  DecimalNormalize(b);
+  if (!a_canonical) DecimalNormalize(a);
+  if (!b_canonical) DecimalNormalize(b);
 }
 
 void DecimalDivide(std::string& a, std::string& b, std::string& c) {
   Mantissa& mb = ScratchMantissas().second;
-  mb.Read(b);
+  const bool b_canonical = mb.Read(b);
   if (IsZeroValue(mb.digits)) {
     c = DecimalErrorText;
     return;
@@ -199,7 +223,7 @@ void DecimalDivide(std::string& a, std::string& b, std::string& c) {
     return;
   }
   Mantissa& ma = ScratchMantissas().first;
-  ma.Read(a);
+  const bool a_canonical = ma.Read(a);
   const int16_t ec = ToInt16(ma.e + MantissaFracDigits(mb.digits, mb.e));
   // The quotient digit count: the precision plus the divisor's digits, but
   // never fewer than the quotient's integer digits.
@@ -210,8 +234,8 @@ void DecimalDivide(std::string& a, std::string& b, std::string& c) {
   DivideDigits(ma.digits.data(), static_cast<int>(ma.digits.size()), mb.digits.data(),
                static_cast<int>(mb.digits.size()), count, quotient, nullptr);
   AssignScaled(quotient, ec, ma.s == mb.s ? 1 : -1, c);
-  DecimalNormalize(a);
-  DecimalNormalize(b);
+  if (!a_canonical) DecimalNormalize(a);
+  if (!b_canonical) DecimalNormalize(b);
 }
 
 void DecimalDivideRem(std::string& a, std::string& b, std::string& q, std::string& r) {
