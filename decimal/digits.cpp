@@ -46,27 +46,31 @@ uint32_t ParseEight(uint64_t chunk) {
   return static_cast<uint32_t>(chunk);
 }
 
-// Digits [0, count) of x (length size), where positions past its end read as "0".
-void ReadLimbs(const char* x, int size, int count, Limbs& out) {
+// Digits [0, count) of x, where positions past its end read as "0".
+void ReadLimbs(const DigitRun& x, int count, Limbs& out) {
+  const int size = x.size();
   out.resize(static_cast<size_t>((count + kLimbDigits - 1) / kLimbDigits));
   uint32_t* limb = out.data();
-  int end = count;
-  // Whole chunks past the end of x are zero.
-  for (; end > 0 && end - kLimbDigits >= size; end -= kLimbDigits) *limb++ = 0;
-  for (; end >= kLimbDigits && end <= size; end -= kLimbDigits) {
-    uint64_t chunk;
-    std::memcpy(&chunk, x + end - kLimbDigits, sizeof chunk);
-    *limb++ = ParseEight(chunk);
-  }
-  // The leftmost chunk, and one that runs past the end of x, assembled in a
-  // register with "0" in the places outside x.
-  for (; end > 0; end -= kLimbDigits) {
-    uint64_t chunk = 0x3030303030303030;
+  for (int end = count; end > 0; end -= kLimbDigits) {
     const int first = end - kLimbDigits;
-    for (int k = std::max(0, first); k < std::min(end, size); ++k) {
-      const int shift = 8 * (k - first);
-      chunk =
-          (chunk & ~(uint64_t{0xFF} << shift)) | (static_cast<uint64_t>(static_cast<uint8_t>(x[k])) << shift);
+    uint64_t chunk;
+    if (first >= size) {
+      *limb++ = 0;
+      continue;
+    }
+    if (first >= 0 && end <= x.first_count) {
+      std::memcpy(&chunk, x.first + first, sizeof chunk);
+    } else if (first >= x.first_count && end <= size) {
+      std::memcpy(&chunk, x.second + (first - x.first_count), sizeof chunk);
+    } else {
+      // A chunk across the pieces, the leftmost one, or one past the end:
+      // assembled in a register, with "0" in the places outside x.
+      chunk = 0x3030303030303030;
+      for (int k = std::max(0, first); k < std::min(end, size); ++k) {
+        const int shift = 8 * (k - first);
+        chunk = (chunk & ~(uint64_t{0xFF} << shift)) |
+                (static_cast<uint64_t>(static_cast<uint8_t>(x.at(k))) << shift);
+      }
     }
     *limb++ = ParseEight(chunk);
   }
@@ -250,11 +254,11 @@ void Trim(Limbs& x) {
 
 }  // namespace
 
-void MultiplyDigits(const char* a, int la, const char* b, int lb, std::string& c) {
+void MultiplyDigits(const DigitRun& a, const DigitRun& b, std::string& c) {
   Scratch& s = Buffers();
-  const int width = la + lb;
-  ReadLimbs(a, la, la, s.u);
-  ReadLimbs(b, lb, lb, s.v);
+  const int width = a.size() + b.size();
+  ReadLimbs(a, a.size(), s.u);
+  ReadLimbs(b, b.size(), s.v);
   Trim(s.u);
   Trim(s.v);
   s.work.assign(s.u.size() + s.v.size(), 0);
@@ -269,13 +273,13 @@ void MultiplyDigits(const char* a, int la, const char* b, int lb, std::string& c
   WriteDigits(s.work, c.data() + width, width);
 }
 
-bool DivideDigits(const char* a, int la, const char* b, int lb, int count, std::string& q, std::string* r) {
+bool DivideDigits(const DigitRun& a, const DigitRun& b, int count, std::string& q, std::string* r) {
   Scratch& s = Buffers();
-  ReadLimbs(b, lb, lb, s.v);
+  ReadLimbs(b, b.size(), s.v);
   Trim(s.v);
   if (s.v.empty()) return false;
   const int width = std::max(count, 0);
-  ReadLimbs(a, la, width, s.u);
+  ReadLimbs(a, width, s.u);
   const size_t start = q.size();
   q.resize(start + static_cast<size_t>(width));
   char* const end = q.data() + start + width;

@@ -47,11 +47,25 @@ void SoundToneLow();
 
 // Exact products and quotients of digit texts (non-digits read as 0).
 
-// c := a * b written in exactly la + lb digits (leading zeros kept).
-void MultiplyDigits(const char* a, int la, const char* b, int lb, std::string& c);
+// A digit text held as up to two pieces of other texts (a number's integer
+// and fraction digits, without the point between them), read as one.
+struct DigitRun {
+  const char* first;
+  int first_count;
+  const char* second;
+  int second_count;
+
+  int size() const { return first_count + second_count; }
+  char at(int k) const { return k < first_count ? first[k] : second[k - first_count]; }
+};
+
+inline DigitRun WholeText(const std::string& x) { return {x.data(), static_cast<int>(x.size()), nullptr, 0}; }
+
+// c := a * b written in exactly a.size() + b.size() digits (leading zeros kept).
+void MultiplyDigits(const DigitRun& a, const DigitRun& b, std::string& c);
 
 // The first `count` digits of a (padded with zeros past its end) divided by
 // b: the quotient is appended to q as exactly `count` digits and, when r is
 // given, r becomes the remainder without leading zeros ("0" for none).
 // False, with q and r untouched, when b is zero.
-bool DivideDigits(const char* a, int la, const char* b, int lb, int count, std::string& q, std::string* r);
+bool DivideDigits(const DigitRun& a, const DigitRun& b, int count, std::string& q, std::string* r);

@@ -76,34 +76,52 @@ void AssignScaled(const std::string& digits, int e, int16_t s, std::string& out)
 }
 
 // A text's mantissa with trailing zeros stripped: what DecimalToMantissa
-// with stripping makes of a copy, read in one pass over the text.
+// with stripping makes of a copy. A canonical text's digits are read where
+// they stand; any other text is read in one pass into a copy.
 struct Mantissa {
+  DigitRun run;
   std::string digits;
   int16_t e = 0;
   int16_t s = 1;
 
+  int size() const { return run.size(); }
+  int16_t FracDigits() const { return ToInt16(run.size() - e - 1); }
+  bool IsOne() const { return run.size() == 1 && run.at(0) == '1'; }
+  bool IsZero() const {
+    for (int k = 0; k < run.size(); ++k) {
+      if (run.at(k) >= '1' && run.at(k) <= '9') return false;
+    }
+    return true;
+  }
+
   // Returns true when x is canonical, which DecimalNormalize leaves as it is.
   bool Read(const std::string& x) {
+    static const char kZero[] = "0";
     CanonicalView view;
-    if (ReadCanonical(x, view)) {
-      s = view.negative ? -1 : 1;
-      digits.assign(view.int_digits, static_cast<size_t>(view.int_count));
-      digits.append(view.frac_digits, static_cast<size_t>(view.frac_count));
-      if (digits.empty()) {
-        digits.assign(1, '0');
-        e = 0;
-      } else if (view.int_count == 0) {
-        const size_t zeros = digits.find_first_not_of('0');
-        digits.erase(0, zeros);
-        e = ToInt16(-1 - static_cast<int>(zeros));
-      } else {
-        e = ToInt16(view.int_count - 1);
-        DecimalStripTrailingZeros(digits);
-      }
-      return true;
+    if (!ReadCanonical(x, view)) {
+      ReadAny(x);
+      run = WholeText(digits);
+      return false;
     }
-    ReadAny(x);
-    return false;
+    s = view.negative ? -1 : 1;
+    if (view.int_count == 0 && view.frac_count == 0) {
+      run = {kZero, 1, nullptr, 0};
+      e = 0;
+    } else if (view.int_count == 0) {
+      int zeros = 0;
+      while (view.frac_digits[zeros] == '0') ++zeros;
+      run = {view.frac_digits + zeros, view.frac_count - zeros, nullptr, 0};
+      e = ToInt16(-1 - zeros);
+    } else if (view.frac_count > 0) {
+      run = {view.int_digits, view.int_count, view.frac_digits, view.frac_count};
+      e = ToInt16(view.int_count - 1);
+    } else {
+      int length = view.int_count;
+      while (length > 1 && view.int_digits[length - 1] == '0') --length;
+      run = {view.int_digits, length, nullptr, 0};
+      e = ToInt16(view.int_count - 1);
+    }
+    return true;
   }
 
   void ReadAny(const std::string& x) {
@@ -154,19 +172,18 @@ std::string& ScratchDigits() {
 
 void DecimalMultiplyShort(const std::string& a, const std::string& b, std::string& c) {
   // The product keeps at least as many digits as a.
-  MultiplyDigits(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), c);
+  MultiplyDigits(WholeText(a), WholeText(b), c);
   const size_t leading = std::min(c.find_first_not_of('0'), b.size());
   c.erase(0, leading);
 }
 
 void DecimalMultiplyLong(const std::string& a, const std::string& b, std::string& c) {
-  MultiplyDigits(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), c);
+  MultiplyDigits(WholeText(a), WholeText(b), c);
 }
 
 void DecimalDivideShort(const std::string& a, const std::string& b, std::string& q, std::string& r) {
   q = EmptyText;
-  if (!DivideDigits(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
-                    DecimalPrecision, q, &r)) {
+  if (!DivideDigits(WholeText(a), WholeText(b), DecimalPrecision, q, &r)) {
     q = DecimalErrorText;
     return;
   }
@@ -179,8 +196,7 @@ void DecimalDivideLong(const std::string& a, const std::string& b, std::string& 
     r = EmptyText;
     return;
   }
-  if (!DivideDigits(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
-                    DecimalPrecision, q, &r)) {
+  if (!DivideDigits(WholeText(a), WholeText(b), DecimalPrecision, q, &r)) {
     q = DecimalErrorText;
   }
 }
@@ -192,20 +208,19 @@ void DecimalDivideLong(const std::string& a, const std::string& b, std::string& 
 void DecimalMultiply(std::string& a, std::string& b, std::string& c) {
   Mantissa& mb = ScratchMantissas().second;
   const bool b_canonical = mb.Read(b);
-  if (IsZeroValue(mb.digits)) {
+  if (mb.IsZero()) {
     c.assign(1, '0');
     return;
   }
-  if (mb.digits == "1") {
+  if (mb.IsOne()) {
     ShiftBySign(a, mb.e, mb.s, c);
     return;
   }
   Mantissa& ma = ScratchMantissas().first;
   const bool a_canonical = ma.Read(a);
-  const int16_t fraction = ToInt16(MantissaFracDigits(ma.digits, ma.e) + MantissaFracDigits(mb.digits, mb.e));
+  const int16_t fraction = ToInt16(ma.FracDigits() + mb.FracDigits());
   std::string& product = ScratchDigits();
-  MultiplyDigits(ma.digits.data(), static_cast<int>(ma.digits.size()), mb.digits.data(),
-                 static_cast<int>(mb.digits.size()), product);
+  MultiplyDigits(ma.run, mb.run, product);
   AssignScaled(product, MantissaFracDigits(product, fraction), ma.s == mb.s ? 1 : -1, c);
   if (!a_canonical) DecimalNormalize(a);
   if (!b_canonical) DecimalNormalize(b);
@@ -214,25 +229,24 @@ void DecimalMultiply(std::string& a, std::string& b, std::string& c) {
 void DecimalDivide(std::string& a, std::string& b, std::string& c) {
   Mantissa& mb = ScratchMantissas().second;
   const bool b_canonical = mb.Read(b);
-  if (IsZeroValue(mb.digits)) {
+  if (mb.IsZero()) {
     c = DecimalErrorText;
     return;
   }
-  if (mb.digits == "1") {
+  if (mb.IsOne()) {
     ShiftBySign(a, ToInt16(-mb.e), mb.s, c);
     return;
   }
   Mantissa& ma = ScratchMantissas().first;
   const bool a_canonical = ma.Read(a);
-  const int16_t ec = ToInt16(ma.e + MantissaFracDigits(mb.digits, mb.e));
+  const int16_t ec = ToInt16(ma.e + mb.FracDigits());
   // The quotient digit count: the precision plus the divisor's digits, but
   // never fewer than the quotient's integer digits.
-  int16_t count = ToInt16(DecimalPrecision + static_cast<int>(mb.digits.size()));
+  int16_t count = ToInt16(DecimalPrecision + mb.size());
   if (count < ec + 1) count = ToInt16(ec + 1);
   std::string& quotient = ScratchDigits();
   quotient.clear();
-  DivideDigits(ma.digits.data(), static_cast<int>(ma.digits.size()), mb.digits.data(),
-               static_cast<int>(mb.digits.size()), count, quotient, nullptr);
+  DivideDigits(ma.run, mb.run, count, quotient, nullptr);
   AssignScaled(quotient, ec, ma.s == mb.s ? 1 : -1, c);
   if (!a_canonical) DecimalNormalize(a);
   if (!b_canonical) DecimalNormalize(b);
