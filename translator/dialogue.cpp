@@ -33,7 +33,8 @@ std::string UpperCase(std::string text) {
 
 std::string OutputName(const std::string& listing_name) {
   const std::size_t point = listing_name.find('.');
-  const std::string stem = (point != std::string::npos && point >= 1) ? listing_name.substr(0, point) : listing_name;
+  const std::string stem =
+      (point != std::string::npos && point >= 1) ? listing_name.substr(0, point) : listing_name;
   return stem + ".BAS";
 }
 

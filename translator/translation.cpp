@@ -45,19 +45,24 @@ std::string NumberToText(double value) {
   std::snprintf(buffer, sizeof buffer, "%.15e", value < 0 ? -value : value);
   const std::string_view form(buffer);
   const std::size_t e = form.find('e');
-  std::string digits = std::string(form.substr(0, 1)) + std::string(form.substr(2, e - 2));
+  std::string digits(form.substr(0, 1));
+  digits += form.substr(2, e - 2);
   digits.erase(digits.find_last_not_of('0') + 1);
   // The point stands after `integer_digits` digits (negative: zeros come first).
   const int integer_digits = std::atoi(buffer + e + 1) + 1;
-  std::string text = value < 0 ? "-" : " ";
+  std::string text(1, value < 0 ? '-' : ' ');
   const int count = static_cast<int>(digits.size());
   if (integer_digits <= 0) {
-    text += '.' + std::string(static_cast<std::size_t>(-integer_digits), '0') + digits;
+    text += '.';
+    text.append(static_cast<std::size_t>(-integer_digits), '0');
+    text += digits;
   } else if (integer_digits >= count) {
-    text += digits + std::string(static_cast<std::size_t>(integer_digits - count), '0');
+    text += digits;
+    text.append(static_cast<std::size_t>(integer_digits - count), '0');
   } else {
-    text += digits.substr(0, static_cast<std::size_t>(integer_digits)) + '.' +
-            digits.substr(static_cast<std::size_t>(integer_digits));
+    text.append(digits, 0, static_cast<std::size_t>(integer_digits));
+    text += '.';
+    text.append(digits, static_cast<std::size_t>(integer_digits));
   }
   return text;
 }
@@ -127,7 +132,7 @@ int Translation::TranslateConstant(int start) {
   }
   double value = LeadingNumber(constant_digits_.Digits(digit_steps));
   if (end == ConstantStepEnd::kNegative) value = -value;
-  for (int entry = start; entry < j; ++entry) listing_steps_[entry] = ":";
+  for (int entry = start; entry < j; ++entry) listing_steps_[entry].assign(1, ':');
   listing_steps_[j] = ":M# =" + NumberToText(value);
   return j;
 }

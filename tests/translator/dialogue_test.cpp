@@ -15,10 +15,7 @@
 namespace translator {
 namespace {
 
-using translator_test::ReadLines;
-using translator_test::WorkDir;
-using translator_test::WriteLines;
-using Lines = std::vector<std::string>;
+using namespace translator_test;
 
 constexpr char kClosingPrompt[] = "Press any key to continue";
 constexpr int kTitleAttribute = 0x70;  // black on light grey
@@ -86,7 +83,7 @@ class DialogueHost : public platform::ScriptedHost {
 
 class Dialogue : public ::testing::Test {
  protected:
-  void SetUp() override { translator_test::CopyData(); }
+  void SetUp() override { CopyData(); }
 
   // Runs the program with the keys a person types, the last one answering the closing prompt.
   void Run(const std::string& keys) {
@@ -113,7 +110,16 @@ class Dialogue : public ::testing::Test {
   platform::Files files_;
 };
 
-std::string TitleBar() { return std::string(26, ' ') + " Traduttore da P101 a QB 4.5 " + std::string(25, ' '); }
+std::string BottomBorder() {
+  std::string border(1, '\xC0');
+  border.append(78, '\xC4');
+  border += '\xD9';
+  return border;
+}
+
+std::string TitleBar() {
+  return std::string(26, ' ') + " Traduttore da P101 a QB 4.5 " + std::string(25, ' ');
+}
 
 void ExpectDialogueScreen(const Snapshot& s) {
   EXPECT_EQ(s.Text(1, 1, 80), TitleBar());
@@ -123,7 +129,7 @@ void ExpectDialogueScreen(const Snapshot& s) {
     EXPECT_EQ(s.Text(row, 80, 1), "\xB3") << row;
     EXPECT_EQ(s.Attribute(row, 40), kFrameAttribute) << row;
   }
-  EXPECT_EQ(s.Text(25, 1, 80), "\xC0" + std::string(78, '\xC4') + "\xD9");
+  EXPECT_EQ(s.Text(25, 1, 80), BottomBorder());
   EXPECT_EQ(s.Text(4, 3, 40), "Nome del file da tradurre (<*> elenco)? ");
 }
 
@@ -150,7 +156,8 @@ TEST_F(Dialogue, EmptyAnswerClearsTheScreenAndEndsAfterTheClosingPrompt) {
 
 TEST_F(Dialogue, TranslatesTheListingAndListsTheUntranslatedSteps) {
   // Twelve steps; 2, 5 and 12 have no table entry.
-  WriteLines("PROG.TXT", {"+", "bad", "' remark", "#INPUT", "??", "B\x18", "V", "AV", "S", "A\x04", "/\x04", "Q"});
+  WriteLines("PROG.TXT",
+             {"+", "bad", "' remark", "#INPUT", "??", "B\x18", "V", "AV", "S", "A\x04", "/\x04", "Q"});
   Run("prog\rx");
   EXPECT_EQ(Cells(6, 3, 19), "Numero passi :  12 ");
   EXPECT_EQ(Cells(8, 3, 12), "  2   5  12 ");
@@ -214,7 +221,7 @@ TEST_F(Dialogue, StarListsTheTxtFilesInTheirWindowThenAsksAgain) {
   EXPECT_NE(listed.find("BETA.TXT"), std::string::npos);
   EXPECT_EQ(listed.find("GAMMA"), std::string::npos);
   EXPECT_EQ(listing.Text(5, 1, 1), "\xB3");
-  EXPECT_EQ(listing.Text(25, 1, 80), "\xC0" + std::string(78, '\xC4') + "\xD9");
+  EXPECT_EQ(listing.Text(25, 1, 80), BottomBorder());
   EXPECT_EQ(listing.Attribute(25, 1), kFrameAttribute);
 
   // After the key the frame covers the listing and the question is asked again.

@@ -13,10 +13,7 @@
 namespace translator {
 namespace {
 
-using translator_test::ReadLines;
-using translator_test::WorkDir;
-using translator_test::WriteLines;
-using Lines = std::vector<std::string>;
+using namespace translator_test;
 
 constexpr char kUp[] = "\x18";
 const std::string kStart = std::string("A/") + kUp;
@@ -43,7 +40,7 @@ TEST(CleanListingLine, DirectivesCommentsAndBlanks) {
       {"#", ":REM"},
       {"# note 'kept", ":REM note 'kept"},  // a directive keeps its "'"
       {":PRINT A#   ' show A", ":PRINT A#"},
-      {":PRINT \"it's\"", ":PRINT \""},  // the cut falls inside a quoted string too
+      {":PRINT \"it's\"", ":PRINT \"it"},  // the cut falls inside a quoted string too
   };
   for (const Case& c : cases) EXPECT_EQ(CleanListingLine(c.line), c.entry) << "line [" << c.line << "]";
 }
@@ -87,7 +84,8 @@ TEST(NumberToText, BlankOrMinusSixteenDigitsNoLeadingZero) {
       {0.0000000001, " .0000000001"},
       {1234567.8901, " 1234567.8901"},
       {1.0 / 3.0, " .3333333333333333"},
-      {2.0 / 3.0, " .6666666666666667"},
+      {2.0 / 3.0, " .6666666666666666"},
+      {0.1 + 0.2, " .3"},
   };
   for (const Case& c : cases) EXPECT_EQ(NumberToText(c.value), c.text) << c.value;
 }
@@ -162,7 +160,8 @@ TEST_F(TranslationFiles, EmptyListingGivesBothLibrariesAndTwoEmptyLines) {
 TEST_F(TranslationFiles, StepsRemarksAndQBasicLinesOneLineEach) {
   translation_.LoadTranslationTable();
   EXPECT_EQ(translation_.TableCount(), 5);
-  const Lines body = Translate({"+", "  A+    ' first key wins", "", "#INPUT", ":PRINT A#", "B+", "S", "V", "Q"});
+  const Lines body =
+      Translate({"+", "  A+    ' first key wins", "", "#INPUT", ":PRINT A#", "B+", "S", "V", "Q"});
   EXPECT_EQ(body, (Lines{"PLUS", "A PLUS", ":REM", ":INPUT M#", ":PRINT A#", "Voce non trovata!", "", "",
                          "Voce non trovata!"}));
   EXPECT_EQ(reported_, (std::vector<int>{6, 9}));
@@ -287,7 +286,7 @@ TEST_F(TranslationFiles, MissingFilesRaiseError53) {
   EXPECT_EQ(ErrorOf([&] { translation_.WriteTranslation("PROG.BAS", {}); }), platform::kFileNotFound);
   EXPECT_TRUE(files_.IsOpen(kOutputFile));
   files_.CloseAll();
-  EXPECT_EQ(translator_test::ReadBytes("PROG.BAS"), "");
+  EXPECT_EQ(ReadBytes("PROG.BAS"), "");
 }
 
 TEST_F(TranslationFiles, ListingNameMatchesAnyCaseAndOutputIsReplaced) {

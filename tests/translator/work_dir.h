@@ -13,6 +13,8 @@
 
 namespace translator_test {
 
+using Lines = std::vector<std::string>;
+
 class WorkDir {
  public:
   WorkDir() {
