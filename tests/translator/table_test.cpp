@@ -233,7 +233,7 @@ Lines CardSteps(const std::filesystem::path& card) {
 
 TEST(ExampleCards, TranslateWithoutUntranslatedSteps) {
   const std::filesystem::path cards = std::filesystem::path(TRANSLATOR_DATA_DIR) / "schede";
-  if (!std::filesystem::exists(cards)) GTEST_SKIP() << "no example cards";
+  ASSERT_TRUE(std::filesystem::exists(cards));
   WorkDir dir;
   CopyData();
   platform::Files files;
