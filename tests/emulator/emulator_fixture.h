@@ -144,6 +144,19 @@ class EmulatorTest : public ::testing::Test {
     return found;
   }
 
+  // The sounds played ("play keyboardKey.wav") and beeps ("beep") since the events were last cleared.
+  std::vector<std::string> Heard() const {
+    std::vector<std::string> heard;
+    for (const std::string& event : host_->Events()) {
+      if (event.rfind("sound-play", 0) == 0) {
+        heard.push_back("play " + event.substr(event.rfind(' ') + 1));
+      } else if (event == "beep") {
+        heard.push_back("beep");
+      }
+    }
+    return heard;
+  }
+
   // The 28-character tape line of a text, right-aligned.
   static std::string Tape(std::string_view text) { return RightAlign(text, 28); }
 
@@ -164,12 +177,14 @@ class EmulatorTest : public ::testing::Test {
     WriteFile("form/p101.frm", CrLfLines(map));
     WriteFile("form/p101-1.frm", CrLfLines(map));
     WriteFile("form/p101-2.frm", CrLfLines(std::vector<std::string>(25, "  0123456789CRX")));
-    WriteFile("p101.mnu", CrLfLines({"MENU", "Memoria", "Aiuto", "Schede", "Nastro", "Nuovo nastro", "Tempo"}));
+    WriteFile("p101.mnu",
+              CrLfLines({"MENU", "Memoria", "Aiuto", "Schede", "Nastro", "Nuovo nastro", "Tempo"}));
     std::string image = {'\xFD', '\x00', '\xB8', '\x00', '\x00', '\xA0', '\x0F'};
     for (int cell = 0; cell < 2000; ++cell) image += std::string{' ', '\x07'};
     WriteFile("schermi/p101.bld", image);
     WriteFile("schermi/p101it.bld", image);
-    for (const char* sound : {"resetKey.wav", "keyboardKey.wav", "cardin.wav", "newLine.wav", "digitPrint.wav"}) {
+    for (const char* sound :
+         {"resetKey.wav", "keyboardKey.wav", "cardin.wav", "newLine.wav", "digitPrint.wav"}) {
       WriteFile(sound, "RIFF");
     }
     WriteFile("intro.jpg", "JPEG");

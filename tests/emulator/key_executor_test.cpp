@@ -5,20 +5,6 @@ namespace {
 
 using KeyExecutorTest = EmulatorTest;
 
-// The kind of each recorded event ("sound-play resetKey.wav" gives "sound-play resetKey.wav" without
-// the handle), so sequences read plainly.
-std::vector<std::string> SoundsAndBeeps(const std::vector<std::string>& events) {
-  std::vector<std::string> kinds;
-  for (const std::string& event : events) {
-    if (event.rfind("sound-play", 0) == 0) {
-      kinds.push_back("play " + event.substr(event.rfind(' ') + 1));
-    } else if (event == "beep") {
-      kinds.push_back("beep");
-    }
-  }
-  return kinds;
-}
-
 TEST_F(KeyExecutorTest, KeySoundsByCode) {
   struct Case {
     std::string code;
@@ -38,7 +24,7 @@ TEST_F(KeyExecutorTest, KeySoundsByCode) {
     SCOPED_TRACE(c.code);
     StartReady("/SOUND");
     Click(c.code);
-    EXPECT_EQ(SoundsAndBeeps(host().Events()), c.heard);
+    EXPECT_EQ(Heard(), c.heard);
     emulator_.reset();
   }
 }
@@ -47,7 +33,7 @@ TEST_F(KeyExecutorTest, AMissingKeySoundBeepsInstead) {
   std::filesystem::remove("keyboardKey.wav");
   StartReady("/SOUND");
   Click("5");
-  EXPECT_EQ(SoundsAndBeeps(host().Events()), std::vector<std::string>{"beep"});
+  EXPECT_EQ(Heard(), std::vector<std::string>{"beep"});
   EXPECT_EQ(Reg(kRegM), " 5");
 }
 
@@ -61,7 +47,7 @@ TEST_F(KeyExecutorTest, ErrorStateRefusesAllButClearResetAndPowerWithABeep) {
     host().ClearEvents();
     const double before = host().Clock();
     Click(code);
-    EXPECT_EQ(SoundsAndBeeps(host().Events()), std::vector<std::string>{"beep"});
+    EXPECT_EQ(Heard(), std::vector<std::string>{"beep"});
     EXPECT_LT(host().Clock() - before, 0.3);  // the beep's own wait, no pause
   }
   EXPECT_EQ(machine().DecimalWheel, 2);
@@ -81,7 +67,7 @@ TEST_F(KeyExecutorTest, LockedCalculatorKeysOnlySoundAndPause) {
     host().ClearEvents();
     const double before = host().Clock();
     Click(code);
-    EXPECT_EQ(SoundsAndBeeps(host().Events()), std::vector<std::string>{"play keyboardKey.wav"});
+    EXPECT_EQ(Heard(), std::vector<std::string>{"play keyboardKey.wav"});
     EXPECT_GT(host().Clock() - before, 0.4);
   }
   EXPECT_EQ(Reg(kRegM), "0");
@@ -123,7 +109,8 @@ class RunModeTest : public EmulatorTest {
  protected:
   void StartProgram(const std::vector<std::string>& steps, const std::string& command_line = "") {
     StartReady(command_line);
-    for (std::size_t k = 0; k < steps.size(); ++k) machine().ProgramMemory[static_cast<int>(k) + 1] = steps[k];
+    for (std::size_t k = 0; k < steps.size(); ++k)
+      machine().ProgramMemory[static_cast<int>(k) + 1] = steps[k];
     machine().InstructionPointer = 1;
     machine().StepCharPosition = 1;
     machine().Running = kTrue;
@@ -135,7 +122,7 @@ TEST_F(RunModeTest, StoredCharactersActAsTheirKeysWithoutSoundsOrPauses) {
   const double before = host().Clock();
   RunToStop();
   EXPECT_EQ(Reg(kRegA), "36.00");
-  EXPECT_TRUE(SoundsAndBeeps(host().Events()).empty());
+  EXPECT_TRUE(Heard().empty());
   EXPECT_LT(host().Clock() - before, 0.1);
   EXPECT_EQ(machine().InstructionPointer, 6);
   EXPECT_EQ(machine().StepCharPosition, 1);

@@ -118,7 +118,7 @@ TEST_F(StartUpTest, UsageTextEndsTheProgramAfterTheClosingPrompt) {
   EXPECT_FALSE(emulator_->Pass());
   EXPECT_EQ(PageText(2, 1, 52), "Emulatore Olivetti Programma 101 (32/64 bit version)");
   EXPECT_EQ(PageText(4, 1, 58), "TERVALO [/?] | [[/NODEBUG] [/PRINTERx] [/IT|/US] [/SOUND]]");
-  EXPECT_EQ(PageText(11, 1, 44), "/SOUND       abilita il suono (solo a 32/64bit)");
+  EXPECT_EQ(PageText(11, 1, 47), "/SOUND       abilita il suono (solo a 32/64bit)");
   EXPECT_EQ(PageText(25, 1, 25), "Press any key to continue");
   EXPECT_EQ(EventsStartingWith("picture").size(), 1u);
   EXPECT_GE(host().Clock(), 12 * 3600.0 + 5);
@@ -129,9 +129,9 @@ TEST_F(StartUpTest, UsageTextEndsTheProgramAfterTheClosingPrompt) {
 
 TEST(WheelLineTest, ReadsANumberRoundedHalfToEven) {
   const std::pair<std::string, int> cases[] = {
-      {" 2 ", 2},  {"3.5", 4},   {"2.5", 2},    {"-2.5", -2}, {" 1 2 ", 12}, {"\t7", 7},  {"1E1", 10},
-      {"15D0", 15}, {"1.5e", 2}, {"abc", 0},   {"", 0},      {"4x9", 4},    {"+6", 6},   {".5", 0},
-      {"-1", -1},  {"32767", 32767},
+      {" 2 ", 2},  {"3.5", 4},   {"2.5", 2},  {"-2.5", -2},     {" 1 2 ", 12}, {"\t7", 7},
+      {"1E1", 10}, {"15D0", 15}, {"1.5e", 2}, {"abc", 0},       {"", 0},       {"4x9", 4},
+      {"+6", 6},   {".5", 0},    {"-1", -1},  {"32767", 32767},
   };
   for (const auto& [line, wheel] : cases) EXPECT_EQ(ReadWheelLine(line), wheel) << line;
 }
@@ -168,12 +168,8 @@ TEST_F(StartUpTest, AFailureLeavesTheRestOfStartUpUndone) {
     bool click_map_read;
   };
   const Case cases[] = {
-      {"intro.jpg", false, false},
-      {"p101.inf", false, false},
-      {"form/p101.frm", true, false},
-      {"form/p101-2.frm", true, true},
-      {"p101.mnu", true, true},
-      {"schermi/p101.bld", true, true},
+      {"intro.jpg", false, false},     {"p101.inf", false, false}, {"form/p101.frm", true, false},
+      {"form/p101-2.frm", true, true}, {"p101.mnu", true, true},   {"schermi/p101.bld", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.missing);
@@ -215,7 +211,7 @@ TEST_F(StartUpTest, ClickPastTheEndOfAClickMapLineIsTheEmptyCode) {
   const double before = host().Clock();
   ClickAt(2, 40, 1);
   // Both key sounds play, then the refusal beep, then the pause.
-  const std::vector<std::string> expected = {"sound-open", "sound-play", "sound-close", "sound-open",
+  const std::vector<std::string> expected = {"sound-open",   "sound-play", "sound-close", "sound-open",
                                              "sound-volume", "sound-play", "sound-close", "beep"};
   std::vector<std::string> kinds;
   for (const std::string& event : host().Events()) kinds.push_back(event.substr(0, event.find(' ')));
@@ -287,7 +283,7 @@ TEST_F(StartUpTest, PowerOnGateIgnoresEveryKeyUntilTheFirstReset) {
   EXPECT_EQ(machine().ResetPending, kFalse);
   EXPECT_EQ(Attribute(14, 67), 8);  // red lamp off
   EXPECT_EQ(Attribute(14, 59), 2);  // ready lamp on
-  EXPECT_EQ(EventsStartingWith("sound-play"), std::vector<std::string>{"sound-play 1 resetKey.wav"});
+  EXPECT_EQ(Heard(), std::vector<std::string>{"play resetKey.wav"});
   EXPECT_GT(host().Clock() - before, 0.4);
   EXPECT_LT(host().Clock() - before, 0.7);  // no closing pause
 }

@@ -83,7 +83,8 @@ TEST_F(TapeTest, PrintingSoundsOneTickPerCharacter) {
   Click("+");
   std::vector<std::string> printing;
   for (const std::string& event : host().Events()) {
-    if (event.find("digitPrint.wav") != std::string::npos) printing.push_back(event.substr(0, event.find(' ')));
+    if (event.find("digitPrint.wav") != std::string::npos)
+      printing.push_back(event.substr(0, event.find(' ')));
   }
   const std::vector<std::string> expected = {"sound-open", "sound-play", "sound-play", "sound-play",
                                              "sound-play", "sound-play", "sound-close"};
@@ -94,7 +95,7 @@ TEST_F(TapeTest, ABlankLineFeedsWithItsOwnSound) {
   StartReady("/SOUND");
   host().ClearEvents();
   Click("a");
-  EXPECT_EQ(EventsStartingWith("sound-play"), std::vector<std::string>{"sound-play 1 newLine.wav"});
+  EXPECT_EQ(Heard(), std::vector<std::string>{"play newLine.wav"});
   EXPECT_EQ(TapeLines(), std::vector<std::string>{std::string(28, ' ')});
 }
 
@@ -179,7 +180,8 @@ TEST_F(TapeTest, ViewingTheFilesRunsTheEditorOnEachAndRestoresTheScreen) {
   StartReady();
   Keys("3+");
   std::vector<std::uint8_t> before(page().Bytes().begin(), page().Bytes().end());
-  for (int column = 61; column <= 77; ++column) before[platform::CellOffset(6, column) + 1] = 113;  // menu row
+  for (int column = 61; column <= 77; ++column)
+    before[platform::CellOffset(6, column) + 1] = 113;  // menu row
   host().ClearEvents();
   EmulatorTestAccess::ViewTapeFiles(*emulator_, machine().NoDebug);
   EXPECT_EQ(EventsStartingWith("run"),
