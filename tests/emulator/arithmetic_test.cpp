@@ -335,6 +335,7 @@ TEST_F(ArithmeticTest, EachInstructionAddsItsTime) {
   Click("x");  // A = 5 before the multiplication: n 1, s 5
   EXPECT_NEAR(machine().SimulatedTime, 63.8 + 52.8 + 6 * 8.8 + 2.2, 1e-9);
   EXPECT_EQ(PageText(25, 60, 20), "Timer         0.000 ");  // arithmetic does not redraw it
+  UseMenuClickMap();
   Click(std::string(1, kIntegral));
   EXPECT_EQ(machine().SimulatedTime, 0.0);
   EXPECT_EQ(PageText(25, 60, 20), "Timer         0.000 ");

@@ -25,7 +25,11 @@ class EmulatorTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     directory_ = pattern;
     std::filesystem::current_path(directory_);
-    WriteRunTimeData();
+    if (std::filesystem::exists(P101_DATA_DIR "/p101.inf")) {
+      std::filesystem::copy(P101_DATA_DIR, directory_, std::filesystem::copy_options::recursive);
+    } else {
+      WriteRunTimeData();
+    }
   }
 
   void TearDown() override {
@@ -65,6 +69,12 @@ class EmulatorTest : public ::testing::Test {
       }
     }
     return false;
+  }
+
+  // The click map of the open menu, as opening the menu makes it active.
+  void UseMenuClickMap() {
+    const std::vector<std::string> lines = FileLines("form/p101-1.frm");
+    for (int row = 1; row <= 25; ++row) machine().ClickMap[row] = lines.at(static_cast<std::size_t>(row - 1));
   }
 
   // A left click on the key, handled by one main-loop pass.

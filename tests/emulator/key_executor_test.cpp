@@ -17,7 +17,6 @@ TEST_F(KeyExecutorTest, KeySoundsByCode) {
       {"k", {"play resetKey.wav"}},
       {"d", {}},
       {"u", {}},
-      {"M", {}},
       {"a", {"play newLine.wav"}},  // no key sound; the blank tape line has its own
   };
   for (const Case& c : cases) {
@@ -42,7 +41,7 @@ TEST_F(KeyExecutorTest, ErrorStateRefusesAllButClearResetAndPowerWithABeep) {
   Keys("0");
   Click(std::string(1, kDivide));
   ASSERT_EQ(machine().ErrorState, 3);
-  for (const char* code : {"5", "d", "k", "M", "a", "+", "B", "\x0F", "\xF5"}) {
+  for (const char* code : {"5", "d", "k", "a", "+", "B", ";", "\x0F"}) {
     SCOPED_TRACE(code);
     host().ClearEvents();
     const double before = host().Clock();
@@ -80,12 +79,12 @@ TEST_F(KeyExecutorTest, LockedCalculatorKeysOnlySoundAndPause) {
 TEST_F(KeyExecutorTest, TheSwitchFlagsAreExactTexts) {
   WriteConfiguration(" 2 ", "ON ", "OFF", "UNLOCK ");
   StartReady();
-  Click("M");
+  emulator_->ExecuteKey("M");
   EXPECT_EQ(machine().RecordProgramOn, kFalse);
   EXPECT_EQ(machine().KeyboardUnlocked, kFalse);
   Click("k");  // anything but "UNLOCK" becomes "UNLOCK"
   EXPECT_EQ(machine().KeyboardLock, "UNLOCK");
-  Click("M");
+  emulator_->ExecuteKey("M");
   EXPECT_EQ(machine().KeyboardUnlocked, kTrue);
 }
 

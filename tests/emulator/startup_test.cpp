@@ -26,9 +26,15 @@ TEST_F(StartUpTest, LeavesTheMachineInItsPowerOnState) {
   EXPECT_EQ(m.PrintMask, std::string(22, '#') + ".##");
   EXPECT_EQ(m.MaximumMagnitude.substr(0, 23), "10000000000000000000000");
   EXPECT_EQ(m.OverflowLimit.substr(0, 21), "100000000000000000000");
-  EXPECT_EQ(m.ClickMap[2], "  0123456789.Nb");
-  EXPECT_EQ(m.MenuItems[1], "MENU");
-  EXPECT_EQ(m.MenuItems[7], "Tempo");
+  const std::vector<std::string> click_map = FileLines("form/p101.frm");
+  const std::vector<std::string> keypad = FileLines("form/p101-2.frm");
+  const std::vector<std::string> menu = FileLines("p101.mnu");
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(m.ClickMap[row], click_map.at(row - 1));
+    EXPECT_EQ(m.KeypadClickMap[row], keypad.at(row - 1));
+  }
+  for (int item = 1; item <= 7; ++item) EXPECT_EQ(m.MenuItems[item], menu.at(item - 1));
+  EXPECT_EQ(m.MenuItems[0], "");
   EXPECT_EQ(m.MenuItems[8], "");
 
   EXPECT_EQ(host().Title(), "P101 EMULATOR for KUMBRA");
@@ -44,7 +50,9 @@ TEST_F(StartUpTest, LeavesTheMachineInItsPowerOnState) {
   EXPECT_EQ(page().CharacterAt(1, 77), 0x19);
   EXPECT_EQ(Attribute(14, 67), 12);  // red lamp on
   EXPECT_EQ(Attribute(13, 7), 0 + 16 * 7);
-  EXPECT_EQ(PageText(14, 39, 18), "OFF   OFF   UNLOCK");
+  EXPECT_EQ(PageText(14, 39, 3), "OFF");
+  EXPECT_EQ(PageText(14, 45, 3), "OFF");
+  EXPECT_EQ(PageText(14, 51, 6), "UNLOCK");
   EXPECT_EQ(PageText(20, 59, 2), " 2");
   EXPECT_TRUE(host().PointerVisible());
   EXPECT_TRUE(std::filesystem::exists("p101tape.prn"));
@@ -208,6 +216,7 @@ TEST_F(StartUpTest, AShortConfigurationFileStopsStartUpAfterWhatItHolds) {
 
 TEST_F(StartUpTest, ClickPastTheEndOfAClickMapLineIsTheEmptyCode) {
   StartReady("/SOUND");
+  machine().ClickMap[2] = "  ";
   const double before = host().Clock();
   ClickAt(2, 40, 1);
   // Both key sounds play, then the refusal beep, then the pause.
@@ -291,7 +300,7 @@ TEST_F(StartUpTest, PowerOnGateIgnoresEveryKeyUntilTheFirstReset) {
 TEST_F(StartUpTest, BusyWaitAcrossMidnightEndsOnTime) {
   StartReady();
   host().SetClock(86400 - 0.2);
-  Click("M");
+  emulator_->ExecuteKey("M");
   EXPECT_GT(host().Clock(), 0.15);
   EXPECT_LT(host().Clock(), 0.6);
 }

@@ -65,6 +65,7 @@ TEST_F(TapeTest, ALineThatDoesNotAdvanceOverwritesTheLastAndIsStillFiled) {
 
 TEST_F(TapeTest, ThePaperScrollsUpOneRowPerLine) {
   StartReady();
+  const std::string beside = PageText(1, 35, 1) + PageText(12, 6, 1);
   for (int k = 1; k <= 14; ++k) {
     Reg(kRegM) = std::to_string(k);
     Click("+");
@@ -72,7 +73,7 @@ TEST_F(TapeTest, ThePaperScrollsUpOneRowPerLine) {
   EXPECT_EQ(PageText(1, 7, 28), Tape("3  +"));
   EXPECT_EQ(PageText(12, 7, 28), Tape("14  +"));
   EXPECT_EQ(Attribute(1, 7), 0 + 16 * 7);
-  EXPECT_EQ(PageText(1, 6, 1), " ");  // outside the paper nothing moves
+  EXPECT_EQ(PageText(1, 35, 1) + PageText(12, 6, 1), beside);  // outside the paper nothing moves
   EXPECT_EQ(TapeLines().size(), 14u);
 }
 
