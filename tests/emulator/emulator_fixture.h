@@ -1,4 +1,4 @@
-// The fixture every emulator test uses: a temporary working directory with the run-time data, a
+// The fixture every emulator test uses: a temporary working directory with a copy of data/, a
 // ScriptedHost, and an Emulator on it, with helpers to click keys and read what the machine did.
 #pragma once
 
@@ -25,11 +25,7 @@ class EmulatorTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     directory_ = pattern;
     std::filesystem::current_path(directory_);
-    if (std::filesystem::exists(P101_DATA_DIR "/p101.inf")) {
-      std::filesystem::copy(P101_DATA_DIR, directory_, std::filesystem::copy_options::recursive);
-    } else {
-      WriteRunTimeData();
-    }
+    std::filesystem::copy(P101_DATA_DIR, directory_, std::filesystem::copy_options::recursive);
   }
 
   void TearDown() override {
@@ -174,32 +170,6 @@ class EmulatorTest : public ::testing::Test {
   std::unique_ptr<Emulator> emulator_;
 
  private:
-  // A complete working directory: configuration, menu, click maps that carry every key code, blank
-  // screen images, sounds and picture.
-  void WriteRunTimeData() {
-    WriteConfiguration(" 2 ", "OFF", "OFF", "UNLOCK");
-    std::vector<std::string> map(25, "");
-    map[1] = "  0123456789.Nb";
-    map[2] = "  ABCDEFR";
-    map[3] = std::string("  SVWYZ/") + kDiamond + '*' + kArrowDown + kArrowUp + kArrowUpDown;
-    map[4] = std::string("  L+-x") + kDivide + kRoot;
-    map[5] = std::string("  aM") + kSun + "=&;@\\#$" + kPound + kIntegral + "dukrptO";
-    WriteFile("form/p101.frm", CrLfLines(map));
-    WriteFile("form/p101-1.frm", CrLfLines(map));
-    WriteFile("form/p101-2.frm", CrLfLines(std::vector<std::string>(25, "  0123456789CRX")));
-    WriteFile("p101.mnu",
-              CrLfLines({"MENU", "Memoria", "Aiuto", "Schede", "Nastro", "Nuovo nastro", "Tempo"}));
-    std::string image = {'\xFD', '\x00', '\xB8', '\x00', '\x00', '\xA0', '\x0F'};
-    for (int cell = 0; cell < 2000; ++cell) image += std::string{' ', '\x07'};
-    WriteFile("schermi/p101.bld", image);
-    WriteFile("schermi/p101it.bld", image);
-    for (const char* sound :
-         {"resetKey.wav", "keyboardKey.wav", "cardin.wav", "newLine.wav", "digitPrint.wav"}) {
-      WriteFile(sound, "RIFF");
-    }
-    WriteFile("intro.jpg", "JPEG");
-  }
-
   std::filesystem::path previous_directory_;
   std::filesystem::path directory_;
 };
