@@ -342,6 +342,33 @@ TEST_F(ArithmeticTest, EachInstructionAddsItsTime) {
   EXPECT_EQ(Attribute(8, 61), 113);
 }
 
+TEST_F(ArithmeticTest, TheTimerShowsSecondsAndStaysInItsField) {
+  StartReady();
+  const std::string row24 = PageText(24, 1, 80);
+  struct Case {
+    double milliseconds;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {63.8, "Timer         0.064 "},
+      {1234567.8, "Timer     1,234.568 "},
+      {9999999999.0, "Timer 9,999,999.999 "},
+      {123456789012.0, "Timer %123,456,789.0"},
+  };
+  for (const Case& c : cases) {
+    machine().SimulatedTime = c.milliseconds;
+    machine().ProgramMemory[1] = "M";
+    machine().InstructionPointer = 1;
+    machine().StepCharPosition = 1;
+    machine().Running = kTrue;
+    emulator_->Pass();  // a running pass shows the timer
+    EXPECT_EQ(PageText(25, 60, 20), c.shown);
+    EXPECT_EQ(Attribute(25, 60), 15 + 16 * 4);
+    EXPECT_EQ(PageText(24, 1, 80), row24);  // nothing scrolled
+    RunToStop();
+  }
+}
+
 TEST(InstructionTimeTest, FollowsTheTable) {
   struct Case {
     int operation;
