@@ -16,6 +16,7 @@ TEST_F(TapeTest, PrintedStepsShowTheTapeNotation) {
     std::string pending;
     std::string record;
     std::string printed;
+    std::string print = "OFF";
   };
   const Case cases[] = {
       {"", "OFF", std::string(28, ' ')},
@@ -29,10 +30,11 @@ TEST_F(TapeTest, PrintedStepsShowTheTapeNotation) {
       {kSlashExchange, "OFF", Tape(kSlashExchange)},
       {"B/+", "ON", Tape("B/+")},
       {std::string("M") + kDiamond, "ON", Tape(std::string("M") + kDiamond)},
+      {"B/+", "OFF", Tape("B/+"), "ON"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.pending + " record " + c.record);
-    WriteConfiguration(" 2 ", c.record, "OFF", "UNLOCK");
+    SCOPED_TRACE(c.pending + " record " + c.record + " print " + c.print);
+    WriteConfiguration(" 2 ", c.record, c.print, "UNLOCK");
     StartReady();
     machine().PendingInstruction = c.pending;
     Click("a");
