@@ -195,6 +195,28 @@ TEST_F(StartUpTest, AFailureLeavesTheRestOfStartUpUndone) {
   }
 }
 
+// Without the keyboard picture the registers, the tape line and the print mask were never set up;
+// every key must still end in its own handling or in the error handler.
+TEST_F(StartUpTest, EveryKeyIsSafeAfterAnUnfinishedStartUp) {
+  std::filesystem::remove("schermi/p101.bld");
+  Start();
+  std::string codes;
+  for (int row = 1; row <= 25; ++row) {
+    for (char code : machine().ClickMap[row]) {
+      if (code != ' ' && code != kSun && code != 'O' && codes.find(code) == std::string::npos) codes += code;
+    }
+  }
+  ASSERT_GT(codes.size(), 30u);
+  for (int round = 0; round < 2; ++round) {
+    for (char code : codes) {
+      SCOPED_TRACE(std::string(1, code));
+      ASSERT_NO_THROW(Click(std::string(1, code)));
+    }
+  }
+  Click("O");
+  EXPECT_TRUE(emulator_->Ended());
+}
+
 TEST_F(StartUpTest, WithoutAClickMapEveryClickBeeps) {
   std::filesystem::remove("p101.inf");
   Start();
