@@ -38,10 +38,11 @@ PcmSound Resample(const PcmSound& sound, int rate) {
   std::size_t frames = sound.samples.size() / channels;
   auto wanted = static_cast<std::size_t>(
       std::ceil(static_cast<double>(frames) * rate / static_cast<double>(sound.rate)));
-  // The input, then zeros enough to push the resampler's delay line out.
+  // The input, then zeros enough to push the resampler's delay line out (twice its latency, as
+  // skipping the leading zeros holds back that much more).
   std::vector<spx_int16_t> input(sound.samples.begin(), sound.samples.end());
-  input.resize(input.size() + static_cast<std::size_t>(speex_resampler_get_input_latency(state)) * channels,
-               0);
+  auto flush = static_cast<std::size_t>(2 * speex_resampler_get_input_latency(state) + 1);
+  input.resize(input.size() + flush * channels, 0);
   result.samples.resize((wanted + 64) * channels);
 
   std::size_t in_done = 0;

@@ -279,14 +279,16 @@ void FontAtlas::DrawCellFillingGlyphs() {
 }
 
 std::string FindMonospaceBoldFont() {
-  if (!FcInit()) return "";
+  // A configuration of our own, destroyed after the look-up, so that nothing stays allocated.
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (config == nullptr) return "";
   std::string file;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("monospace:bold"));
   if (pattern != nullptr) {
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     if (match != nullptr) {
       FcChar8* path = nullptr;
       if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr) {
@@ -296,6 +298,7 @@ std::string FindMonospaceBoldFont() {
     }
     FcPatternDestroy(pattern);
   }
+  FcConfigDestroy(config);
   return file;
 }
 
