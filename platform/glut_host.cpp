@@ -117,6 +117,15 @@ int ScanCode(int glut_key) {
   }
 }
 
+// The monotonic clock to a few milliseconds, several times cheaper to read than the exact one:
+// enough for deciding when to look at the window again.
+std::chrono::steady_clock::time_point CoarseNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::steady_clock::time_point(std::chrono::seconds(now.tv_sec) +
+                                               std::chrono::nanoseconds(now.tv_nsec));
+}
+
 std::string ExtendedKey(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
 
 }  // namespace
@@ -266,42 +275,40 @@ void GlutHost::OnClose() {
 
 void GlutHost::PumpEvents() {
   if (closed_) throw WindowClosed{};
-  Clock::time_point now = Clock::now();
+  Clock::time_point now = CoarseNow();
+  // The window, the sounds and the page's contents are looked at once a millisecond at most, so
+  // that a program polling in a tight loop keeps its speed.
   if (now - last_events_ >= kEventInterval) {
     last_events_ = now;
     glutMainLoopEvent();
     if (closed_) throw WindowClosed{};
+    audio_->Service();
+    ApplyPointerVisibility();
+    if (surface_ == Surface::kText && Page().Rows() != fitted_rows_) FitWindow();
+    page_busy_ = PageContentChanged();
   }
-  audio_->Service();
-  ApplyPointerVisibility();
-  if (surface_ == Surface::kText && Page().Rows() != fitted_rows_) FitWindow();
-  if (PageChanged()) page_dirty_ = true;
   bool due = needs_frame_ ||
-             (surface_ == Surface::kText && (page_dirty_ || BlinkVisible() != shown_blink_visible_)) ||
+             (surface_ == Surface::kText &&
+              (Page().Version() != drawn_version_ || BlinkVisible(now) != shown_blink_visible_)) ||
              (surface_ == Surface::kGraphics && graphics_changed_);
   if (due && now - last_frame_ >= kFrameInterval) DrawFrame();
 }
 
 void GlutHost::Poll() {
   PumpEvents();
-  bool quiet = !input_arrived_ && !page_polled_changed_;
+  bool quiet = !input_arrived_ && !page_busy_;
   input_arrived_ = false;
-  page_polled_changed_ = false;
   if (quiet) std::this_thread::sleep_for(kQuietSleep);
 }
 
-bool GlutHost::PageChanged() {
+bool GlutHost::PageContentChanged() {
   const TextPage& page = Page();
   if (page.Version() == polled_version_) return false;
   polled_version_ = page.Version();
   std::span<const std::uint8_t> bytes = page.Bytes();
-  if (polled_bytes_.size() == bytes.size() && std::equal(bytes.begin(), bytes.end(), polled_bytes_.begin()) &&
-      polled_palette_ == page.Palette()) {
-    return false;
-  }
+  if (std::ranges::equal(bytes, polled_bytes_) && polled_palette_ == page.Palette()) return false;
   polled_bytes_.assign(bytes.begin(), bytes.end());
   polled_palette_ = page.Palette();
-  page_polled_changed_ = true;
   return true;
 }
 
@@ -312,9 +319,9 @@ void GlutHost::Idle() {
 
 // --- Drawing ---
 
-bool GlutHost::BlinkVisible() const {
-  auto halves = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()) /
-                kBlinkHalfPeriod;
+bool GlutHost::BlinkVisible(Clock::time_point now) {
+  auto halves =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) / kBlinkHalfPeriod;
   return halves % 2 == 0;
 }
 
@@ -326,15 +333,17 @@ int GlutHost::SurfaceHeight() const {
   return surface_ == Surface::kText ? Page().Rows() * CellHeight() : graphics_height_;
 }
 
-GlutHost::Rect GlutHost::SurfaceRect() const {
-  double scale = std::min(static_cast<double>(window_width_) / SurfaceWidth(),
-                          static_cast<double>(window_height_) / SurfaceHeight());
-  Rect rect;
-  rect.width = std::max(1, static_cast<int>(std::lround(SurfaceWidth() * scale)));
-  rect.height = std::max(1, static_cast<int>(std::lround(SurfaceHeight() * scale)));
-  rect.x = (window_width_ - rect.width) / 2;
-  rect.y = (window_height_ - rect.height) / 2;
-  return rect;
+GlutHost::Rect GlutHost::SurfaceRect() {
+  Fit fit{window_width_, window_height_, SurfaceWidth(), SurfaceHeight()};
+  if (fit == rect_fit_) return rect_;
+  double scale = std::min(static_cast<double>(fit.window_width) / fit.surface_width,
+                          static_cast<double>(fit.window_height) / fit.surface_height);
+  rect_.width = std::max(1, static_cast<int>(std::lround(fit.surface_width * scale)));
+  rect_.height = std::max(1, static_cast<int>(std::lround(fit.surface_height * scale)));
+  rect_.x = (fit.window_width - rect_.width) / 2;
+  rect_.y = (fit.window_height - rect_.height) / 2;
+  rect_fit_ = fit;
+  return rect_;
 }
 
 void GlutHost::FitWindow() {
@@ -375,10 +384,10 @@ void GlutHost::DrawFrame() {
   if (closed_ || window_ == 0) return;
   unsigned texture = page_texture_;
   if (surface_ == Surface::kText) {
-    bool blink = BlinkVisible();
+    bool blink = BlinkVisible(Clock::now());
     RowSpan changed = page_image_.Update(Page(), *font_, blink);
     shown_blink_visible_ = blink;
-    page_dirty_ = false;
+    drawn_version_ = Page().Version();
     bool resized = page_image_.Width() != page_texture_width_ || page_image_.Height() != page_texture_height_;
     if (changed.Empty() && !resized && !needs_frame_) return;
     UploadTexture(page_texture_, page_image_.Width(), page_image_.Height(), page_image_.Pixels().data(),
@@ -571,7 +580,7 @@ void GlutHost::LoadFont(std::string_view file, int size, std::string_view style)
   if (!bytes) Fail(kIllegalFunctionCall);
   font_ = std::make_unique<FontAtlas>(*bytes, fallback_font_, size, style);
   page_image_.Invalidate();
-  page_dirty_ = true;
+  needs_frame_ = true;
   if (surface_ == Surface::kText) FitWindow();
 }
 
@@ -580,8 +589,12 @@ void GlutHost::ShowTextPage() {
   graphics_pixels_ = {};
   graphics_width_ = 0;
   graphics_height_ = 0;
+  if (window_ != 0) {
+    // The picture's texture memory is given back.
+    glBindTexture(GL_TEXTURE_2D, graphics_texture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  }
   page_image_.Invalidate();
-  page_dirty_ = true;
   FitWindow();
 }
 

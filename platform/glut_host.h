@@ -80,6 +80,14 @@ class GlutHost : public Host {
     int height = 1;
   };
   enum class Surface { kText, kGraphics };
+  // The sizes a surface rectangle was computed for.
+  struct Fit {
+    int window_width = 0;
+    int window_height = 0;
+    int surface_width = 0;
+    int surface_height = 0;
+    friend bool operator==(const Fit&, const Fit&) = default;
+  };
 
   // Event callbacks, reached through the one live host.
   static void OnDisplay();
@@ -93,18 +101,18 @@ class GlutHost : public Host {
   // PumpEvents(), then a short sleep when nothing happened since the last poll.
   void Poll();
   // Whether the page's bytes or palette differ from the last look.
-  bool PageChanged();
+  bool PageContentChanged();
   void DrawFrame();
   void UploadTexture(unsigned texture, int width, int height, const std::uint8_t* pixels, int first_row,
                      int last_row, bool resized);
   // Where the shown surface lies in the window: scaled to fit, aspect kept, centred.
-  Rect SurfaceRect() const;
+  Rect SurfaceRect();
   int SurfaceWidth() const;
   int SurfaceHeight() const;
   // Resizes the window to the shown surface's own size, at most the screen's.
   void FitWindow();
   void ApplyPointerVisibility();
-  bool BlinkVisible() const;
+  static bool BlinkVisible(Clock::time_point now);
 
   static GlutHost* live_;
 
@@ -129,20 +137,22 @@ class GlutHost : public Host {
 
   int window_width_ = 1;
   int window_height_ = 1;
+  Fit rect_fit_;
+  Rect rect_;
   bool needs_frame_ = true;  // the window must be drawn again even if nothing changed
   bool shown_blink_visible_ = true;
   std::uint64_t frames_ = 0;
   Clock::time_point last_frame_{};
   Clock::time_point last_events_{};
 
-  // What the last poll saw, to tell whether anything new happened.
+  // What the polls saw, to tell whether anything new happened.
   bool input_arrived_ = false;
+  bool page_busy_ = false;  // the page's contents changed at the last look
   std::uint64_t polled_version_ = ~std::uint64_t{0};
   std::vector<std::uint8_t> polled_bytes_;
   std::array<std::uint8_t, 16> polled_palette_{};
-  bool page_polled_changed_ = false;
-  bool page_dirty_ = true;           // changed since the last frame
-  int fitted_rows_ = kStandardRows;  // page rows the window size was last fitted to
+  std::uint64_t drawn_version_ = ~std::uint64_t{0};  // the page version of the last frame
+  int fitted_rows_ = kStandardRows;                  // page rows the window size was last fitted to
 
   // Mouse: buttons held now, buttons pressed since the last status read, pointer positions.
   int buttons_down_ = 0;
