@@ -2,8 +2,9 @@
 //
 //   window_host idle SECONDS       a program waiting for a click, as the emulator does between keys:
 //                                  processor time used per second of waiting, in percent of one core
-//   window_host rewrite SECONDS    passes per second of a loop that changes the page and reads the
-//                                  mouse in every pass, in the window and on the scripted host
+//   window_host rewrite SECONDS    passes per second of loops that change the whole page, or a few
+//                                  cells as a running program does, and read the mouse in every
+//                                  pass, in the window against the scripted host
 //   window_host libraries          the same libraries opened bare (an OpenAL Soft context, a GLUT
 //                                  window, GLEW, one frame), for comparing the memory figures
 //
@@ -61,7 +62,7 @@ void DrawScreen(platform::TextPage& page) {
 
 // One pass of a running program: the timer and a status field rewritten, a cell of the tape
 // changed, then the mouse read for the stop button.
-void RewritePass(platform::Host& host, long pass) {
+void CellsPass(platform::Host& host, long pass) {
   platform::TextPage& page = host.Page();
   page.SetColours(15, 0);
   page.Locate(14, 51);
@@ -73,16 +74,41 @@ void RewritePass(platform::Host& host, long pass) {
   host.MouseGetStatus();
 }
 
-double PassesPerSecond(platform::Host& host, double seconds) {
+// One pass of a program that rewrites the whole page, then reads the mouse.
+void PagePass(platform::Host& host, long pass) {
+  platform::TextPage& page = host.Page();
+  page.SetColours(static_cast<int>(pass % 16), 1);
+  for (int row = 1; row <= 25; ++row) {
+    page.Locate(row, 1);
+    page.Print(std::string(80, static_cast<char>('A' + (pass + row) % 26)));
+  }
+  host.MouseGetStatus();
+}
+
+using Pass = void (*)(platform::Host&, long);
+
+double PassesPerSecond(platform::Host& host, Pass pass, double seconds) {
   DrawScreen(host.Page());
   long passes = 0;
   Clock::time_point start = Clock::now();
   Clock::time_point end =
       start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   while (Clock::now() < end) {
-    for (int k = 0; k < 100; ++k) RewritePass(host, passes++);
+    for (int k = 0; k < 100; ++k) pass(host, passes++);
   }
   return static_cast<double>(passes) / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void CompareSpeed(platform::GlutHost& host, const char* name, Pass pass, double seconds) {
+  platform::ScriptedHost scripted;
+  double headless = PassesPerSecond(scripted, pass, seconds);
+  std::uint64_t frames = host.Frames();
+  double window = PassesPerSecond(host, pass, seconds);
+  std::printf(
+      "rewrite %s: passes per second %.0f on the scripted host, %.0f in the window (%.1f frames a second)\n",
+      name, headless, window, static_cast<double>(host.Frames() - frames) / seconds);
+  std::printf("rewrite %s: speed in the window %.2f of the scripted host's (goal: 0.5 or more)\n", name,
+              window / headless);
 }
 
 void MeasureLibrariesBare(char** argv) {
@@ -134,16 +160,8 @@ int main(int argc, char** argv) {
     std::printf("idle processor: %.1f %% of one core (goal: under 5)\n", 100 * used / elapsed);
     std::printf("idle frames drawn: %llu\n", static_cast<unsigned long long>(host.Frames()));
   } else if (mode == "rewrite") {
-    platform::ScriptedHost scripted;
-    double headless = PassesPerSecond(scripted, seconds);
-    std::uint64_t frames = host.Frames();
-    double window = PassesPerSecond(host, seconds);
-    std::printf("rewrite passes per second, scripted host: %.0f\n", headless);
-    std::printf("rewrite passes per second, window: %.0f\n", window);
-    std::printf("rewrite frames per second, window: %.1f\n",
-                static_cast<double>(host.Frames() - frames) / seconds);
-    std::printf("rewrite speed in the window: %.2f of the scripted host's (goal: 0.5 or more)\n",
-                window / headless);
+    CompareSpeed(host, "whole page", PagePass, seconds);
+    CompareSpeed(host, "a few cells", CellsPass, seconds);
   } else {
     std::fprintf(stderr, "usage: window_host idle|rewrite SECONDS\n");
     return 2;

@@ -38,6 +38,9 @@ constexpr double kTicksPerSecond = 18.2;
 constexpr auto kFrameInterval = 16ms;
 constexpr auto kEventInterval = 1ms;
 constexpr auto kQuietSleep = 1ms;
+// A program that has changed nothing on the page and received no key or click for this long is
+// waiting: its mouse and timer reads sleep from then on.
+constexpr auto kQuietAfter = 20ms;
 constexpr auto kBlinkHalfPeriod = 267ms;
 constexpr std::uintmax_t kLargestSoundFile = 128u << 20;
 constexpr std::uintmax_t kLargestPictureFile = 64u << 20;
@@ -218,7 +221,7 @@ void GlutHost::OnReshape(int width, int height) {
   live_->window_width_ = std::max(width, 1);
   live_->window_height_ = std::max(height, 1);
   live_->needs_frame_ = true;
-  live_->input_arrived_ = true;
+  live_->last_activity_ = CoarseNow();
 }
 
 void GlutHost::OnMouse(int button, int state, int x, int y) {
@@ -226,8 +229,8 @@ void GlutHost::OnMouse(int button, int state, int x, int y) {
   int bit = button == GLUT_LEFT_BUTTON ? kLeftButton : button == GLUT_RIGHT_BUTTON ? kRightButton : 0;
   live_->pointer_x_ = x;
   live_->pointer_y_ = y;
-  live_->input_arrived_ = true;
   if (bit == 0) return;
+  live_->last_activity_ = CoarseNow();
   if (state == GLUT_DOWN) {
     live_->buttons_down_ |= bit;
     live_->buttons_pressed_ |= bit;
@@ -242,12 +245,11 @@ void GlutHost::OnMotion(int x, int y) {
   if (live_ == nullptr) return;
   live_->pointer_x_ = x;
   live_->pointer_y_ = y;
-  live_->input_arrived_ = true;
 }
 
 void GlutHost::OnKeyboard(unsigned char key, int, int) {
   if (live_ == nullptr) return;
-  live_->input_arrived_ = true;
+  live_->last_activity_ = CoarseNow();
   if (key == 0) return;
   if (key == 127) {
     live_->keys_.push_back(ExtendedKey(ScanCode(GLUT_KEY_DELETE)));
@@ -262,7 +264,7 @@ void GlutHost::OnKeyboard(unsigned char key, int, int) {
 
 void GlutHost::OnSpecial(int key, int, int) {
   if (live_ == nullptr) return;
-  live_->input_arrived_ = true;
+  live_->last_activity_ = CoarseNow();
   int code = ScanCode(key);
   if (code != 0) live_->keys_.push_back(ExtendedKey(code));
 }
@@ -273,19 +275,19 @@ void GlutHost::OnClose() {
   live_->window_ = 0;
 }
 
-void GlutHost::PumpEvents() {
+void GlutHost::PumpEvents() { Pump(true); }
+
+void GlutHost::Pump(bool always) {
   if (closed_) throw WindowClosed{};
   Clock::time_point now = CoarseNow();
-  // The window, the sounds and the page's contents are looked at once a millisecond at most, so
-  // that a program polling in a tight loop keeps its speed.
-  if (now - last_events_ >= kEventInterval) {
+  if (always || now - last_events_ >= kEventInterval) {
     last_events_ = now;
     glutMainLoopEvent();
     if (closed_) throw WindowClosed{};
     audio_->Service();
     ApplyPointerVisibility();
     if (surface_ == Surface::kText && Page().Rows() != fitted_rows_) FitWindow();
-    page_busy_ = PageContentChanged();
+    if (PageContentChanged()) last_activity_ = now;
   }
   bool due = needs_frame_ ||
              (surface_ == Surface::kText &&
@@ -295,10 +297,8 @@ void GlutHost::PumpEvents() {
 }
 
 void GlutHost::Poll() {
-  PumpEvents();
-  bool quiet = !input_arrived_ && !page_busy_;
-  input_arrived_ = false;
-  if (quiet) std::this_thread::sleep_for(kQuietSleep);
+  Pump(false);
+  if (CoarseNow() - last_activity_ >= kQuietAfter) std::this_thread::sleep_for(kQuietSleep);
 }
 
 bool GlutHost::PageContentChanged() {
@@ -334,7 +334,7 @@ int GlutHost::SurfaceHeight() const {
 }
 
 GlutHost::Rect GlutHost::SurfaceRect() {
-  Fit fit{window_width_, window_height_, SurfaceWidth(), SurfaceHeight()};
+  Fit fit{window_width_, window_height_, surface_, SurfaceWidth(), SurfaceHeight()};
   if (fit == rect_fit_) return rect_;
   double scale = std::min(static_cast<double>(fit.window_width) / fit.surface_width,
                           static_cast<double>(fit.window_height) / fit.surface_height);
@@ -441,28 +441,29 @@ MouseStatus GlutHost::ReadMouse() {
   int y = released_since ? press_y_ : pointer_y_;
 
   Rect rect = SurfaceRect();
-  double across = static_cast<double>(x - rect.x) * SurfaceWidth() / rect.width;
-  double down = static_cast<double>(y - rect.y) * SurfaceHeight() / rect.height;
-  int units_x = 0;
-  int units_y = 0;
-  int limit_x = 0;
-  int limit_y = 0;
-  if (surface_ == Surface::kText) {
-    units_x = static_cast<int>(std::floor(across * kUnitsPerCell / CellWidth()));
-    units_y = static_cast<int>(std::floor(down * kUnitsPerCell / CellHeight()));
-    limit_x = kPageColumns * kUnitsPerCell - 1;
-    limit_y = Page().Rows() * kUnitsPerCell - 1;
-  } else {
-    units_x = static_cast<int>(std::floor(across));
-    units_y = static_cast<int>(std::floor(down));
-    limit_x = graphics_width_ - 1;
-    limit_y = graphics_height_ - 1;
+  if (x != mouse_x_ || y != mouse_y_ || rect_fit_ != mouse_fit_) {
+    mouse_x_ = x;
+    mouse_y_ = y;
+    mouse_fit_ = rect_fit_;
+    double across = static_cast<double>(x - rect.x) * SurfaceWidth() / rect.width;
+    double down = static_cast<double>(y - rect.y) * SurfaceHeight() / rect.height;
+    int limit_x = graphics_width_ - 1;
+    int limit_y = graphics_height_ - 1;
+    if (surface_ == Surface::kText) {
+      across = across * kUnitsPerCell / CellWidth();
+      down = down * kUnitsPerCell / CellHeight();
+      limit_x = kPageColumns * kUnitsPerCell - 1;
+      limit_y = Page().Rows() * kUnitsPerCell - 1;
+    }
+    mouse_units_x_ = std::clamp(static_cast<int>(std::floor(across)), 0, limit_x);
+    mouse_units_y_ = std::clamp(static_cast<int>(std::floor(down)), 0, limit_y);
   }
-  return {buttons, std::clamp(units_x, 0, limit_x), std::clamp(units_y, 0, limit_y)};
+  return {buttons, mouse_units_x_, mouse_units_y_};
 }
 
 std::string GlutHost::TakeKey() {
-  Poll();
+  // No sleep here: long computations read a key at every step to see whether to stop.
+  Pump(false);
   if (keys_.empty()) return "";
   std::string key = std::move(keys_.front());
   keys_.pop_front();

@@ -3,9 +3,10 @@
 // and keyboard, and sound through OpenAL Soft.
 //
 // The program's loops poll: every key, mouse and timer read and every delay pumps the window's
-// events, draws a frame when the page changed (at most about 60 a second), and, when nothing at
-// all happened since the last poll, sleeps about a millisecond so that a waiting program leaves
-// the processor alone.
+// events and draws a frame when the page changed (at most about 60 a second). A mouse or timer
+// read sleeps about a millisecond once the program has changed nothing on the page and received
+// no key or click for a short while, so that a waiting program leaves the processor alone while
+// a running one keeps its speed. Key reads never sleep: computations read a key at every step.
 //
 // Font: LoadFont() takes the named file when it exists; otherwise the file named by the
 // environment variable P101_FONT; otherwise the system's monospace bold font as fontconfig finds
@@ -84,6 +85,7 @@ class GlutHost : public Host {
   struct Fit {
     int window_width = 0;
     int window_height = 0;
+    Surface surface = Surface::kText;
     int surface_width = 0;
     int surface_height = 0;
     friend bool operator==(const Fit&, const Fit&) = default;
@@ -98,7 +100,11 @@ class GlutHost : public Host {
   static void OnSpecial(int key, int x, int y);
   static void OnClose();
 
-  // PumpEvents(), then a short sleep when nothing happened since the last poll.
+  // Handles the window's events, the sounds and the page's contents, then draws a frame when one
+  // is due. Unless `always`, the first part is done once a millisecond at most, so that a program
+  // polling in a tight loop keeps its speed.
+  void Pump(bool always);
+  // Pump(false), then a short sleep when the program has been waiting for a while.
   void Poll();
   // Whether the page's bytes or palette differ from the last look.
   bool PageContentChanged();
@@ -146,8 +152,7 @@ class GlutHost : public Host {
   Clock::time_point last_events_{};
 
   // What the polls saw, to tell whether anything new happened.
-  bool input_arrived_ = false;
-  bool page_busy_ = false;  // the page's contents changed at the last look
+  Clock::time_point last_activity_{};  // the last key, click, resize or change of the page
   std::uint64_t polled_version_ = ~std::uint64_t{0};
   std::vector<std::uint8_t> polled_bytes_;
   std::array<std::uint8_t, 16> polled_palette_{};
@@ -162,6 +167,12 @@ class GlutHost : public Host {
   int press_x_ = 0;
   int press_y_ = 0;
   bool pointer_shown_ = true;
+  // The last position converted to mouse units, and what it was converted with.
+  int mouse_x_ = -1;
+  int mouse_y_ = -1;
+  Fit mouse_fit_;
+  int mouse_units_x_ = 0;
+  int mouse_units_y_ = 0;
 
   std::deque<std::string> keys_;
 };
