@@ -190,12 +190,15 @@ void AudioOutput::FeedTones() {
     long count = std::min(chunk_limit, tone.length - tone.position);
     samples.resize(static_cast<std::size_t>(count));
     double step = 2 * std::numbers::pi * tone.frequency / rate_;
+    // A tone the device rate cannot carry (above half of it) would come out at a false, lower
+    // pitch: it keeps its time in silence instead.
+    double amplitude = tone.frequency < rate_ / 2.0 ? kToneAmplitude : 0;
     for (long k = 0; k < count; ++k) {
       long at = tone.position + k;
       double envelope =
           std::min({1.0, static_cast<double>(at) / ramp, static_cast<double>(tone.length - at) / ramp});
       samples[static_cast<std::size_t>(k)] =
-          static_cast<std::int16_t>(std::lround(kToneAmplitude * envelope * std::sin(tone_phase_)));
+          static_cast<std::int16_t>(std::lround(amplitude * envelope * std::sin(tone_phase_)));
       tone_phase_ = std::fmod(tone_phase_ + step, 2 * std::numbers::pi);
     }
     ALuint buffer = 0;

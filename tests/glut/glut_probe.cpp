@@ -6,7 +6,10 @@
 //   glut_probe keys           reports every key taken: "key" and its bytes in hex
 //   glut_probe line           a line input: "line TEXT"
 //   glut_probe write FILE     writes two lines to FILE and waits for the window to close
+//   glut_probe font FILE SIZE loads the font and reports its cell: "font WIDTH HEIGHT"
+//   glut_probe prompt         the closing prompt, with a file left open: "done" once it ends
 //   glut_probe beep           one beep
+//   glut_probe tone HZ TICKS  one tone
 //   glut_probe play FILE      plays a sound file to its end
 //   glut_probe picture FILE   the start-up display with the picture, then the text page on a key
 //
@@ -90,7 +93,7 @@ std::string Hex(const std::string& bytes) {
   return text;
 }
 
-int Run(GlutHost& host, const std::string& mode, const std::string& argument) {
+int Run(GlutHost& host, const std::string& mode, const std::string& argument, const std::string& third) {
   TextPage& page = host.Page();
   if (mode == "glyphs") {
     host.SetTitle("glut probe");
@@ -143,6 +146,29 @@ int Run(GlutHost& host, const std::string& mode, const std::string& argument) {
     host.Beep();
     return 0;
   }
+  if (mode == "tone") {
+    double ticks = std::stod(third);
+    host.Tone(std::stod(argument), ticks);
+    host.Delay(ticks / 18.2 + 0.3);
+    return 0;
+  }
+  if (mode == "font") {
+    host.LoadFont(argument, std::stoi(third), "monospace,bold");
+    Say("font " + std::to_string(host.CellWidth()) + " " + std::to_string(host.CellHeight()));
+    host.SetTitle("glut probe");
+    WaitForFirstFrame(host);
+    for (;;) host.WaitKey();
+  }
+  if (mode == "prompt") {
+    host.SetTitle("glut probe");
+    platform::Files files;
+    files.Open(1, "left-open.txt", platform::FileMode::kOutput);
+    files.WriteLine(1, "written before the prompt");
+    WaitForFirstFrame(host);
+    host.ClosingPrompt(files);
+    Say("done");
+    return 0;
+  }
   if (mode == "play") {
     long handle = host.SoundOpen(argument, "sync,vol");
     Say("handle " + std::to_string(handle));
@@ -175,7 +201,7 @@ int main(int argc, char** argv) {
   GlutHost host(argc, argv);
   Say("cell " + std::to_string(host.CellWidth()) + " " + std::to_string(host.CellHeight()));
   try {
-    return Run(host, argc > 1 ? argv[1] : "", argc > 2 ? argv[2] : "");
+    return Run(host, argc > 1 ? argv[1] : "", argc > 2 ? argv[2] : "", argc > 3 ? argv[3] : "");
   } catch (const platform::WindowClosed&) {
     Say("closed");
     return 0;

@@ -282,6 +282,30 @@ TEST(Keyboard, LineInputEchoesAndTakesBackWithBackspace) {
   EXPECT_EQ(probe.process.Wait(), 0);
 }
 
+TEST(Keyboard, ClosingPromptEndsAtTheNextKeyWithEveryFileClosed) {
+  TempDirectory directory;
+  RunningProbe probe({"prompt"}, directory.Path());
+  // "Press any key to continue" on the bottom row, light grey on black.
+  auto prompt_shown = [&] {
+    Image image = Screenshot(probe.window);
+    int bottom = 24 * probe.cell_height;
+    for (int y = bottom; y < image.height; ++y) {
+      for (int x = 0; x < 25 * probe.cell_width; ++x) {
+        if (image.At(x, y) == Palette(7)) return true;
+      }
+    }
+    return false;
+  };
+  ASSERT_TRUE(Eventually(prompt_shown));
+  RunCommand({"xdotool", "windowfocus", "--sync", std::to_string(probe.window)});
+  RunCommand({"xdotool", "key", "x"});
+  EXPECT_TRUE(probe.process.LineStartingWith("done")) << probe.process.Transcript();
+  EXPECT_EQ(probe.process.Wait(), 0);
+  std::ifstream file(directory.Path() / "left-open.txt", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "written before the prompt\r\n");
+}
+
 // --- Window ---
 
 TEST(Window, ClosingEndsTheProgramWithEveryWrittenLineOnDisk) {
@@ -293,6 +317,46 @@ TEST(Window, ClosingEndsTheProgramWithEveryWrittenLineOnDisk) {
   std::ifstream file(directory.Path() / "out.txt", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "first line\r\nsecond line\r\n");
+}
+
+TEST(Window, FontIsTheNamedFileElseTheChosenOneElseTheSystemMonospace) {
+  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+  TempDirectory directory;
+  std::filesystem::copy_file(dejavu + "DejaVuSans.ttf", directory.Path() / "wide.ttf");
+  std::ofstream(directory.Path() / "broken.ttf") << "not a font";
+  // The proportional DejaVu Sans has wider cells than the monospace fonts.
+  struct Case {
+    std::string file;
+    std::string size;
+    std::string chosen;  // P101_FONT
+    std::string expected;
+  };
+  for (const Case& font : {Case{"\\Fonts\\cour.ttf", "20", "", "font 12 24"},
+                           Case{"\\Fonts\\cour.ttf", "20", dejavu + "DejaVuSans.ttf", "font 17 24"},
+                           Case{"\\Fonts\\cour.ttf", "20", "/no/such/font.ttf", "font 12 24"},
+                           Case{"WIDE.TTF", "20", dejavu + "DejaVuSansMono.ttf", "font 17 24"},
+                           Case{"broken.ttf", "20", "", "error 5"}}) {
+    std::map<std::string, std::string> environment = kSilent;
+    if (!font.chosen.empty()) environment["P101_FONT"] = font.chosen;
+    Process probe({GLUT_PROBE, "font", font.file, font.size}, directory.Path(), environment);
+    std::optional<std::string> reported = probe.LineStartingWith(font.expected.substr(0, 5));
+    ASSERT_TRUE(reported) << font.file << " " << font.chosen << "\n" << probe.Transcript();
+    EXPECT_EQ(*reported, font.expected) << font.file << " " << font.chosen;
+  }
+}
+
+TEST(Window, WindowTakesTheSizeOfTheNewFontsPage) {
+  TempDirectory directory;
+  RunningProbe probe({"font", "missing.ttf", "16"}, directory.Path());
+  // The probe reported the new cell before it was ready.
+  std::string transcript = probe.process.Transcript();
+  std::size_t font = transcript.find("\nfont ");
+  ASSERT_NE(font, std::string::npos) << transcript;
+  int width = 0;
+  int height = 0;
+  std::istringstream(transcript.substr(font + 6)) >> width >> height;
+  EXPECT_LT(height, probe.cell_height);
+  EXPECT_TRUE(Eventually([&] { return WindowSize(probe.window) == std::pair(80 * width, 25 * height); }));
 }
 
 // A 320 x 200 picture: red left half, blue right half.
@@ -384,13 +448,24 @@ Heard Listen(const std::filesystem::path& file) {
   return heard;
 }
 
-TEST(Sound, BeepIs78399HertzForAFifthOfASecond) {
-  TempDirectory directory;
-  Process probe({GLUT_PROBE, "beep"}, directory.Path(), WaveDriver(directory.Path()));
-  ASSERT_EQ(probe.Wait(), 0) << probe.Transcript();
-  Heard heard = Listen(directory.Path() / "played.wav");
-  EXPECT_NEAR(heard.frequency, 783.99, 7.8);
-  EXPECT_NEAR(heard.seconds, 0.2, 0.01);
+TEST(Sound, BeepAndTonesSoundAtTheirPitchForTheirTime) {
+  struct Case {
+    std::vector<std::string> arguments;
+    double frequency;
+    double seconds;
+  };
+  for (const Case& sound : {Case{{"beep"}, 783.99, 0.2}, Case{{"tone", "440", "9.1"}, 440, 0.5},
+                            Case{{"tone", "37", "18.2"}, 37, 1.0}, Case{{"tone", "30000", "9.1"}, 0, 0}}) {
+    TempDirectory directory;
+    std::vector<std::string> arguments = sound.arguments;
+    arguments.insert(arguments.begin(), GLUT_PROBE);
+    Process probe(arguments, directory.Path(), WaveDriver(directory.Path()));
+    ASSERT_EQ(probe.Wait(), 0) << probe.Transcript();
+    Heard heard = Listen(directory.Path() / "played.wav");
+    // A tone above what the device's rate carries keeps silent rather than sound at a false pitch.
+    EXPECT_NEAR(heard.frequency, sound.frequency, sound.frequency / 100) << sound.arguments[0];
+    EXPECT_NEAR(heard.seconds, sound.seconds, 0.01) << sound.arguments[0];
+  }
 }
 
 // A sine of a frequency as a WAV file of 8 or 16 bits, mono or stereo.
