@@ -31,6 +31,11 @@ std::string Describe(const Rgb& colour) {
   return text.str();
 }
 
+std::string FileText(const std::filesystem::path& file) {
+  std::ifstream stream(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
 Rgb Palette(int colour) { return EgaRgb(platform::DefaultPalette()[static_cast<std::size_t>(colour)]); }
 
 // The probe on its first frame: its window, and the size of a cell.
@@ -301,9 +306,7 @@ TEST(Keyboard, ClosingPromptEndsAtTheNextKeyWithEveryFileClosed) {
   RunCommand({"xdotool", "key", "x"});
   EXPECT_TRUE(probe.process.LineStartingWith("done")) << probe.process.Transcript();
   EXPECT_EQ(probe.process.Wait(), 0);
-  std::ifstream file(directory.Path() / "left-open.txt", std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "written before the prompt\r\n");
+  EXPECT_EQ(FileText(directory.Path() / "left-open.txt"), "written before the prompt\r\n");
 }
 
 // --- Window ---
@@ -314,9 +317,7 @@ TEST(Window, ClosingEndsTheProgramWithEveryWrittenLineOnDisk) {
   RequestClose(probe.window);
   EXPECT_TRUE(probe.process.LineStartingWith("closed")) << probe.process.Transcript();
   EXPECT_EQ(probe.process.Wait(), 0);
-  std::ifstream file(directory.Path() / "out.txt", std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "first line\r\nsecond line\r\n");
+  EXPECT_EQ(FileText(directory.Path() / "out.txt"), "first line\r\nsecond line\r\n");
 }
 
 TEST(Window, FontIsTheNamedFileElseTheChosenOneElseTheSystemMonospace) {
@@ -417,9 +418,9 @@ struct Heard {
 };
 
 Heard Listen(const std::filesystem::path& file) {
-  std::ifstream stream(file, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-  std::optional<platform::PcmSound> sound = platform::ReadWav(bytes);
+  std::string bytes = FileText(file);
+  std::optional<platform::PcmSound> sound =
+      platform::ReadWav(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   if (!sound) throw std::runtime_error("no WAV file was written");
   std::vector<int> left;
   for (std::size_t k = 0; k < sound->samples.size(); k += static_cast<std::size_t>(sound->channels)) {
