@@ -144,12 +144,14 @@ int Run(GlutHost& host, const std::string& mode, const std::string& argument, co
   }
   if (mode == "beep") {
     host.Beep();
+    // Time for the sound output to write out the tail before the device closes.
+    host.Delay(1);
     return 0;
   }
   if (mode == "tone") {
     double ticks = std::stod(third);
     host.Tone(std::stod(argument), ticks);
-    host.Delay(ticks / 18.2 + 0.3);
+    host.Delay(ticks / 18.2 + 1);
     return 0;
   }
   if (mode == "font") {
