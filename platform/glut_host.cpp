@@ -148,11 +148,9 @@ GlutHost::GlutHost(int argc, char** argv) {
   glutInit(&argc, argv);
   command_line_ = JoinCommandLine(argc, argv);
 
-  std::string system_font = FindMonospaceBoldFont();
-  fallback_font_ = ReadFileBytes(system_font, kLargestFontFile).value_or(std::vector<std::uint8_t>{});
-  const char* chosen = std::getenv("P101_FONT");
-  std::string default_font = chosen != nullptr && IsFile(chosen) ? std::string(chosen) : system_font;
-  auto default_bytes = ReadFileBytes(default_font, kLargestFontFile);
+  system_font_ = FindMonospaceBoldFont();
+  fallback_font_ = ReadFileBytes(system_font_, kLargestFontFile).value_or(std::vector<std::uint8_t>{});
+  auto default_bytes = ReadFileBytes(StandInFont(), kLargestFontFile);
   try {
     if (default_bytes) {
       font_ =
@@ -572,10 +570,7 @@ void GlutHost::MoveWindow(int x, int y) {
 
 void GlutHost::LoadFont(std::string_view file, int size, std::string_view style) {
   std::string path = ResolvePath(file);
-  if (!IsFile(path)) {
-    const char* chosen = std::getenv("P101_FONT");
-    path = chosen != nullptr && IsFile(chosen) ? std::string(chosen) : FindMonospaceBoldFont();
-  }
+  if (!IsFile(path)) path = StandInFont();
   if (!IsFile(path)) Fail(kFileNotFound);
   auto bytes = ReadFileBytes(path, kLargestFontFile);
   if (!bytes) Fail(kIllegalFunctionCall);
@@ -583,6 +578,11 @@ void GlutHost::LoadFont(std::string_view file, int size, std::string_view style)
   page_image_.Invalidate();
   needs_frame_ = true;
   if (surface_ == Surface::kText) FitWindow();
+}
+
+std::string GlutHost::StandInFont() const {
+  const char* chosen = std::getenv("P101_FONT");
+  return chosen != nullptr && IsFile(chosen) ? std::string(chosen) : system_font_;
 }
 
 void GlutHost::ShowTextPage() {

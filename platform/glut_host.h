@@ -118,13 +118,16 @@ class GlutHost : public Host {
   // Resizes the window to the shown surface's own size, at most the screen's.
   void FitWindow();
   void ApplyPointerVisibility();
+  // The font used where the named one does not exist: P101_FONT's file, else the system's.
+  std::string StandInFont() const;
   static bool BlinkVisible(Clock::time_point now);
 
   static GlutHost* live_;
 
   std::unique_ptr<AudioOutput> audio_;
   std::string command_line_;
-  std::vector<std::uint8_t> fallback_font_;  // the system font's bytes, for missing glyphs
+  std::string system_font_;                  // the system's monospace bold font file
+  std::vector<std::uint8_t> fallback_font_;  // its bytes, for glyphs a font lacks
   std::unique_ptr<FontAtlas> font_;
   PageImage page_image_;
   int window_ = 0;
