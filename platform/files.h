@@ -95,7 +95,7 @@ class Files {
   // output or append.
   std::string ReadLine(int number);
   std::string ReadField(int number);
-  // True when an input slot has nothing left; always true for output and append slots.
+  // True when an input slot has nothing left. Error 52 when not open, 54 for output or append.
   bool AtEnd(int number);
 
  private:

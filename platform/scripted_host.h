@@ -5,7 +5,8 @@
 // 0.4 s ends after a few hundred reads and no real time.
 //
 // Mouse: a script of states, each held for a number of status calls; once it is used up the
-// status reports no button at the last position. Keys: a queue of key texts.
+// status reports no button at the last position. Keys: a queue of key texts waiting now, and
+// keys that arrive once the program waits idle.
 //
 // Records: everything the program asked of the host, in order, as texts in Events():
 //   "sound-open <handle> <file> <options>"  (handle 0 when the file does not exist)
@@ -39,7 +40,9 @@ class ScriptedHost : public Host {
   void PushKeys(std::string_view keys);
   // One key text, such as "\0H" for the up arrow.
   void PushKey(std::string key);
-  bool ScriptDone() const { return mouse_script_.empty() && keys_.empty(); }
+  // Keys typed only once the program waits idle for a key (they are not waiting before).
+  void PushLaterKeys(std::string_view keys);
+  bool ScriptDone() const { return mouse_script_.empty() && keys_.empty() && later_keys_.empty(); }
   // With true, once the mouse script and the keys are used up, the next status read or key take
   // throws WindowClosed (so a test can run a program's loop to its end). Off by default.
   void SetCloseWhenIdle(bool close) { close_when_idle_ = close; }
@@ -65,7 +68,7 @@ class ScriptedHost : public Host {
   // --- Host ---
   void PumpEvents() override;
   bool Closed() const override { return closed_; }
-  // Waiting for something that no script will bring ends the program as a closed window would.
+  // Brings the later keys; waiting with none left ends the program as a closed window would.
   void Idle() override;
   std::string TakeKey() override;
   float Timer() override;
@@ -101,6 +104,7 @@ class ScriptedHost : public Host {
   std::deque<MouseState> mouse_script_;
   MouseStatus last_mouse_{0, 0, 0};
   std::deque<std::string> keys_;
+  std::deque<std::string> later_keys_;
   bool close_when_idle_ = false;
   bool closed_ = false;
   double clock_ = 12 * 3600.0;

@@ -121,9 +121,9 @@ class TextPage {
   // name may use '\' and is matched case-insensitively (files.h). A missing directory fails with
   // error 76, any other write failure with 75.
   void Save(const std::string& file) const;
-  // Reads a file written by Save: missing fails with 53; no 0xFD first byte, or fewer bytes than
-  // its header's length, with 54. The bytes go to the segment and offset of its header; what
-  // falls outside the page is dropped.
+  // Reads a file written by Save: missing fails with 53 (76 when its directory is missing); no
+  // 0xFD first byte, or fewer bytes than its header's length, with 54. The bytes go to the segment and offset
+  // of its header; what falls outside the page is dropped.
   void Load(const std::string& file);
   // Load() on the bytes of a file.
   void LoadImageData(std::span<const std::uint8_t> data);

@@ -1,0 +1,176 @@
+// The emulated Programma 101: its start-up, main loop, key executor and the subroutines the keys
+// share. Knows nothing of windows or sound cards: everything outside goes through a platform::Host.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "emulator/machine.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/runtime_error.h"
+#include "platform/text_page.h"
+
+// File numbers: 1 the one transient file (configuration, click maps, menu, cards), 2 the tape file,
+// 3 the debug file, 4 the printer device.
+inline constexpr int kTransientFile = 1;
+inline constexpr int kTapeFile = 2;
+inline constexpr int kDebugFile = 3;
+inline constexpr int kPrinterFile = 4;
+
+inline constexpr int kTapeWidth = 28;
+
+// Justification and padding helpers shared by the tape, the trace and the dialogs.
+// The text without leading and trailing blanks, blank-padded in front to width; of a longer text its
+// last width characters.
+std::string RightJustify(std::string_view text, int width);
+// The trimmed text blank-padded behind to width; of a longer text its first width characters.
+std::string LeftJustify(std::string_view text, int width);
+// The digits of n (0 or more) with leading zeros to width; of a longer number its last width digits.
+std::string ZeroPad(int n, int width);
+// text at the right end of a field of width blanks; a longer text keeps its first width characters.
+std::string RightAlign(std::string_view text, int width);
+
+// Simulated duration in milliseconds of one instruction, by operation number (1 to 13) and the value
+// it passes (already without leading and trailing blanks); 0 for any other operation.
+double InstructionTime(int operation, std::string_view value, int wheel);
+
+// The wheel value of the first line of "p101.inf": the line read as a number (blanks and tabs
+// skipped, sign, digits, point, fraction, exponent E or D; 0 when there is no number), rounded half
+// to even. A value outside the 16-bit range fails with run-time error 6 (overflow).
+int16_t ReadWheelLine(std::string_view line);
+
+class Emulator {
+ public:
+  // The emulator draws on host.Page() and takes all its input from host.
+  explicit Emulator(platform::Host& host);
+  ~Emulator();
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  // Start-up; a failure leaves the rest of it undone, as the error handler says.
+  void StartUp();
+  // One main-loop pass; false once the program has ended (power-off or "/?").
+  bool Pass();
+  // StartUp, then passes until the end; returns the exit status.
+  int Run();
+
+  bool Ended() const { return ended_; }
+  int ExitStatus() const { return exit_status_; }
+
+  Machine& machine() { return machine_; }
+  const Machine& machine() const { return machine_; }
+  platform::Files& files() { return files_; }
+  platform::Host& host() { return host_; }
+  platform::TextPage& page() { return page_; }
+
+  // Runs the key executor once with the given key code, as a click or a replayed step does.
+  void ExecuteKey(std::string_view code);
+
+ private:
+  // One row of the key code table: the codes it takes (one byte each), whether the keyboard lock
+  // ends it at once, and its branch.
+  struct KeyBranch {
+    std::string_view codes;
+    bool lock_gate;
+    void (Emulator::*branch)();
+  };
+  static const KeyBranch kKeyCodeTable[];
+
+  // --- Start-up, main loop, failures, power-off (startup.cpp) ---
+  void StartUpSteps();
+  void ReadCommandLine();
+  void PrintUsage();
+  void OpenRunFiles();
+  void ReadConfiguration();
+  void SaveConfiguration();
+  void ReadClickMap(std::string_view file, platform::CheckedTable<std::string, 1, 25>& map);
+  void ReadMenuFile();
+  void ManualPass();
+  void RunPass();
+  void ErrorHandler(int number);
+  void PowerOff();
+  void BusyWait(float seconds);
+  void MouseCall();
+  // Sets ax to the function and calls the mouse service.
+  void MouseFunction(int16_t function);
+  // Mouse status (function 3); sets MouseRow and MouseColumn from cx and dx.
+  void ReadMouseStatus();
+  // The click-map character under the pointer, or "" past the end of its line.
+  std::string ClickMapCode() const;
+
+  // --- Key executor (key_executor.cpp) ---
+  void KeyExecutor();
+  void KeySounds();
+  // Opens a sound with "sync,vol" into SoundHandle; plays it, waits 0.1 s and closes it, or beeps
+  // when it cannot be opened.
+  void PlaySoundOrBeep(std::string_view file, bool full_volume);
+  void PrintPendingInstruction();  // "a"
+  void NoOperation();              // "M"
+
+  // --- Front panel and dialogs (panel.cpp) ---
+  void StatusPanel();
+  void ReadyLamp(bool on);
+  void ErrorLamp(bool on);
+  void ShowTimer();
+  void DrawDialogBox(const std::string& title);
+  void DrawShadowRight(int foreground, int background);
+  void DrawShadowBelow(int row, int column, int n);
+  void PaintAttributes(int first_row, int last_row, int first_column, int last_column, int attribute);
+  void ToneLow();
+  void ToneHigh();
+  void FlushKeyboard();
+  void WheelDown();  // "d"
+  void WheelUp();    // "u"
+  void LockKey();    // "k"
+  void ConfigurationDialog();
+
+  // --- Paper tape and log files (tape.cpp) ---
+  // TapeLine := text right-aligned in 28 characters.
+  void SetTapeLine(std::string_view text);
+  void PrintTapeLine(const std::string& line, int16_t no_advance, int16_t ink);
+  void ClearPaper();
+  void ResetTape(int16_t no_debug);
+  void ViewTapeFiles(int16_t no_debug);
+  void ExecutionTrace();
+  void WriteErrorLine();
+
+  // --- Number entry and register access (entry.cpp) ---
+  void EntryKey();  // "0"-"9", ".", "N", "b"
+  void DigitEntry();
+  void RegisterKey();  // "A"-"F", "R"
+  void ClearKey();     // "L"
+  void LoadRegisterIntoM();
+  int16_t RegisterFreeForData(std::string_view name) const;
+
+  // --- Arithmetic and simulated time (arithmetic.cpp) ---
+  void AdditionHandler();
+  void SubtractionHandler();
+  void MultiplicationHandler();
+  void DivisionHandler();
+  void SquareRootHandler();
+  // The common start of the five: composes PendingInstruction, records it while Record Program is
+  // on (then false), loads the named register into M. True when the operation is to run.
+  bool ArithmeticFrame();
+  void FinishInstruction();
+  void ArithmeticError(int16_t error);
+  // value, then 3 - len(PendingInstruction) blanks, then PendingInstruction.
+  std::string OperandLine(const std::string& value) const;
+  // M's operand line: the first 22 characters of M in display form.
+  void PrintOperandLineOfM();
+  void PrintResultLine(std::string& result);
+  void ComputeOverflowLimit();
+  void AddInstructionTime(int16_t operation, std::string& value, int16_t wheel);
+  void TimerResetKey();  // the integral sign
+
+  // --- Program memory (program.cpp) ---
+  void RecordStep();
+
+  Machine machine_;
+  platform::Host& host_;
+  platform::TextPage& page_;
+  platform::Files files_;
+  bool ended_ = false;
+  int exit_status_ = 0;
+};

@@ -1,0 +1,277 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/runtime_error.h"
+#include "support.h"
+
+namespace platform {
+namespace {
+
+using platform_test::ErrorOf;
+using platform_test::TempDirTest;
+
+TEST(TextReader, LinesEndAtCrLfCrLfAndLfCr) {
+  struct Case {
+    std::string data;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"abc", {"abc"}},
+      {"abc\r\n", {"abc"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\rb", {"a", "b"}},
+      {"a\n\rb", {"a", "b"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"a\r\rb", {"a", "", "b"}},
+      {"a\n\r\nb", {"a", "", "b"}},
+      {"\r\n", {""}},
+      {"a\tb \r\n", {"a\tb "}},
+      {std::string("x\0y\r\n", 5), {std::string("x\0y", 3)}},
+  };
+  for (const Case& c : cases) {
+    TextReader reader(c.data);
+    std::vector<std::string> lines;
+    while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
+    EXPECT_EQ(lines, c.lines) << testing::PrintToString(c.data);
+    EXPECT_EQ(ErrorOf([&] { reader.ReadLine(); }), kInputPastEnd) << testing::PrintToString(c.data);
+  }
+}
+
+TEST(TextReader, FieldsFollowTheQuoteCommaAndBlankRules) {
+  struct Case {
+    std::string data;
+    std::vector<std::string> fields;  // read until the data runs out
+  } cases[] = {
+      {"1,2,3", {"1", "2", "3"}},
+      {"  12  ,\t-3.5\t\r\n", {"12", "-3.5"}},
+      {"1 2,3", {"1 2", "3"}},
+      {"\"a, b\" ,c", {"a, b", "c"}},
+      {"\"quoted\"tail,next", {"quoted", "next"}},
+      {"\"open quote", {"open quote"}},
+      {"\"two\r\nlines\"\r\nx", {"two\r\nlines", "x"}},
+      {"  \"  padded  \"  \r\n", {"  padded  "}},
+      {"x\r\n\r\ny", {"x", "", "y"}},
+      {"a,\r\nb", {"a", "", "b"}},
+      {"  \r\n5", {"", "5"}},
+      {"1\n\r2", {"1", "2"}},
+      {"1\r\n", {"1"}},
+      {",", {""}},
+  };
+  for (const Case& c : cases) {
+    TextReader reader(c.data);
+    std::vector<std::string> fields;
+    while (!reader.AtEnd()) fields.push_back(reader.ReadField());
+    EXPECT_EQ(fields, c.fields) << testing::PrintToString(c.data);
+    EXPECT_EQ(ErrorOf([&] { reader.ReadField(); }), kInputPastEnd) << testing::PrintToString(c.data);
+  }
+}
+
+TEST(TextReader, BlanksBeforeTheEndAreNoField) {
+  TextReader reader(" \t ");
+  EXPECT_EQ(ErrorOf([&] { reader.ReadField(); }), kInputPastEnd);
+}
+
+class FilesTest : public TempDirTest {
+ protected:
+  Files files_;
+};
+
+TEST_F(FilesTest, EveryFailureHasItsNumber) {
+  WriteFile("data.txt", "one\r\ntwo\r\n");
+  std::filesystem::create_directory("adir");
+  struct Case {
+    const char* name;
+    std::function<void(Files&)> act;
+    int error;
+  } cases[] = {
+      {"input of a missing file", [](Files& f) { f.Open(1, "missing.txt", FileMode::kInput); },
+       kFileNotFound},
+      {"input in a missing directory", [](Files& f) { f.Open(1, "nodir\\x.txt", FileMode::kInput); },
+       kPathNotFound},
+      {"output in a missing directory", [](Files& f) { f.Open(1, "nodir\\x.txt", FileMode::kOutput); },
+       kPathNotFound},
+      {"append in a missing directory", [](Files& f) { f.Open(1, "nodir/x.txt", FileMode::kAppend); },
+       kPathNotFound},
+      {"input of a directory", [](Files& f) { f.Open(1, "adir", FileMode::kInput); }, kPathFileAccessError},
+      {"slot already in use",
+       [](Files& f) { f.Open(1, "data.txt", FileMode::kInput), f.Open(1, "other.txt", FileMode::kOutput); },
+       kFileAlreadyOpen},
+      {"file open for output in another slot",
+       [](Files& f) { f.Open(1, "out.txt", FileMode::kOutput), f.Open(2, "OUT.TXT", FileMode::kAppend); },
+       kFileAlreadyOpen},
+      {"file open for input, then output",
+       [](Files& f) { f.Open(1, "data.txt", FileMode::kInput), f.Open(2, "data.txt", FileMode::kOutput); },
+       kFileAlreadyOpen},
+      {"file open twice for input",
+       [](Files& f) { f.Open(1, "data.txt", FileMode::kInput), f.Open(2, "DATA.TXT", FileMode::kInput); }, 0},
+      {"slot 0", [](Files& f) { f.Open(0, "data.txt", FileMode::kInput); }, kBadFileNumber},
+      {"slot 256", [](Files& f) { f.Open(256, "data.txt", FileMode::kInput); }, kBadFileNumber},
+      {"reading a slot never opened", [](Files& f) { f.ReadLine(3); }, kBadFileNumber},
+      {"writing a slot never opened", [](Files& f) { f.WriteLine(3, "x"); }, kBadFileNumber},
+      {"reading an output slot", [](Files& f) { f.Open(1, "o.txt", FileMode::kOutput), f.ReadLine(1); },
+       kBadFileMode},
+      {"fields from an append slot", [](Files& f) { f.Open(1, "o.txt", FileMode::kAppend), f.ReadField(1); },
+       kBadFileMode},
+      {"end test on an output slot", [](Files& f) { f.Open(1, "o.txt", FileMode::kOutput), f.AtEnd(1); },
+       kBadFileMode},
+      {"writing an input slot",
+       [](Files& f) { f.Open(1, "data.txt", FileMode::kInput), f.WriteLine(1, "x"); }, kBadFileMode},
+      {"reading past the end",
+       [](Files& f) { f.Open(1, "data.txt", FileMode::kInput), f.ReadLine(1), f.ReadLine(1), f.ReadLine(1); },
+       kInputPastEnd},
+      {"input from a printer port", [](Files& f) { f.Open(4, "LPT1:", FileMode::kInput); }, kBadFileMode},
+      {"closing a slot that is not open", [](Files& f) { f.Close(9); }, 0},
+      {"deleting a missing file", [](Files&) { DeleteFile("missing.txt"); }, kFileNotFound},
+      {"deleting in a missing directory", [](Files&) { DeleteFile("nodir\\x"); }, kPathNotFound},
+      {"deleting a directory", [](Files&) { DeleteFile("adir"); }, kPathFileAccessError},
+  };
+  for (const Case& c : cases) {
+    Files files;
+    EXPECT_EQ(ErrorOf([&] { c.act(files); }), c.error) << c.name;
+  }
+}
+
+TEST_F(FilesTest, OutputEmptiesAppendKeepsAndLinesEndInCrLf) {
+  WriteFile("p101tape.prn", "old\r\n");
+  files_.Open(2, "p101tape.prn", FileMode::kAppend);
+  files_.WriteLine(2, "   12.5 +");
+  EXPECT_EQ(ReadFile("p101tape.prn"), "old\r\n   12.5 +\r\n") << "a line is on disk before the file closes";
+  files_.Close(2);
+
+  files_.Open(1, "p101.inf", FileMode::kOutput);
+  files_.WriteLine(1, "2");
+  files_.WriteLine(1, "");
+  files_.Close(1);
+  EXPECT_EQ(ReadFile("p101.inf"), "2\r\n\r\n");
+  files_.Open(1, "p101.inf", FileMode::kOutput);
+  files_.Close(1);
+  EXPECT_EQ(ReadFile("p101.inf"), "");
+
+  files_.Open(3, "created.prn", FileMode::kAppend);
+  files_.WriteLine(3, "Errore: 2 ");
+  EXPECT_EQ(ReadFile("created.prn"), "Errore: 2 \r\n");
+}
+
+TEST_F(FilesTest, ReadsLinesFieldsAndTheEnd) {
+  WriteFile("schede/p101card.001", "A+\r\nB/x\r\n 1\r\n  \"-2.5\" , 3\r\n");
+  files_.Open(1, "schede\\p101card.001", FileMode::kInput);
+  EXPECT_FALSE(files_.AtEnd(1));
+  EXPECT_EQ(files_.ReadLine(1), "A+");
+  EXPECT_EQ(files_.ReadLine(1), "B/x");
+  EXPECT_EQ(files_.ReadField(1), "1");
+  EXPECT_EQ(files_.ReadField(1), "-2.5");
+  EXPECT_EQ(files_.ReadField(1), "3");
+  EXPECT_TRUE(files_.AtEnd(1));
+  EXPECT_EQ(ErrorOf([&] { files_.ReadField(1); }), kInputPastEnd);
+}
+
+TEST_F(FilesTest, CloseSeveralOrAll) {
+  files_.Open(1, "a", FileMode::kOutput);
+  files_.Open(2, "b", FileMode::kOutput);
+  files_.Open(3, "c", FileMode::kOutput);
+  files_.Close({1, 3, 7});
+  EXPECT_FALSE(files_.IsOpen(1));
+  EXPECT_TRUE(files_.IsOpen(2));
+  EXPECT_FALSE(files_.IsOpen(3));
+  files_.Open(1, "a", FileMode::kOutput);
+  files_.CloseAll();
+  EXPECT_FALSE(files_.IsOpen(1));
+  EXPECT_FALSE(files_.IsOpen(2));
+  files_.Open(2, "b", FileMode::kOutput);  // the slot is free again
+}
+
+TEST_F(FilesTest, NamesMatchCaseInsensitivelyComponentByComponent) {
+  WriteFile("schede/p101card.001", "card");
+  WriteFile("schede/index", "");
+  WriteFile("Data.txt", "");
+  WriteFile("data.txt", "");
+  std::filesystem::create_directory("form");
+  struct Case {
+    const char* name;
+    const char* path;
+  } cases[] = {
+      {"schede\\p101card.001", "schede/p101card.001"},
+      {"SCHEDE\\P101CARD.001", "schede/p101card.001"},
+      {"Schede/Index", "schede/index"},
+      {"data.txt", "data.txt"},             // the exact spelling wins
+      {"DATA.TXT", "Data.txt"},             // else the first in byte order
+      {"FORM\\p101.frm", "form/p101.frm"},  // a missing last component keeps its spelling
+      {"NODIR\\X\\y", "NODIR/X/y"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolvePath(c.name), c.path) << c.name;
+
+  files_.Open(1, "SCHEDE\\P101CARD.001", FileMode::kInput);
+  EXPECT_EQ(files_.ReadLine(1), "card");
+  files_.Open(2, "FORM\\NEW.BAS", FileMode::kOutput);
+  files_.WriteLine(2, "x");
+  EXPECT_EQ(ReadFile("form/NEW.BAS"), "x\r\n");
+  WriteFile("prog.bas", "old");
+  files_.Open(3, "PROG.BAS", FileMode::kOutput);
+  files_.Close(3);
+  EXPECT_EQ(ReadFile("prog.bas"), "") << "an existing file of another case is replaced, not doubled";
+  EXPECT_FALSE(std::filesystem::exists("PROG.BAS"));
+}
+
+TEST_F(FilesTest, ListingByPattern) {
+  for (const char* name : {"a.txt", "B.TXT", "c.bas", "notes.txt.bak", "schede/x.txt"}) WriteFile(name, "");
+  std::filesystem::create_directory("dir.txt");
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"*.TXT", {"B.TXT", "a.txt", "dir.txt"}},
+      {"?.bas", {"c.bas"}},
+      {"*.t*", {"B.TXT", "a.txt", "dir.txt", "notes.txt.bak"}},
+      {"SCHEDE\\*", {"x.txt"}},
+      {"*", {"B.TXT", "a.txt", "c.bas", "dir.txt", "notes.txt.bak", "schede"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ListFiles(c.pattern), c.names) << c.pattern;
+  EXPECT_EQ(ErrorOf([] { ListFiles("*.xyz"); }), kFileNotFound);
+  EXPECT_EQ(ErrorOf([] { ListFiles("nodir\\*.txt"); }), kPathNotFound);
+}
+
+TEST_F(FilesTest, DeleteRemovesTheFileFoundByAnyCase) {
+  WriteFile("p101.$$$", "x");
+  DeleteFile("P101.$$$");
+  EXPECT_FALSE(std::filesystem::exists("p101.$$$"));
+}
+
+class PrinterTest : public FilesTest {
+ protected:
+  void TearDown() override {
+    unsetenv("P101_LPT2");
+    FilesTest::TearDown();
+  }
+};
+
+TEST_F(PrinterTest, PortWritesToTheFileNamedByItsVariable) {
+  std::string target = (directory_ / "printer.out").string();
+  setenv("P101_LPT2", target.c_str(), 1);
+  EXPECT_EQ(PrinterDevice("lpt2:"), target);
+  EXPECT_EQ(PrinterDevice("LPT4:"), "");
+  EXPECT_EQ(PrinterDevice("LPT2"), "");
+  files_.Open(4, "lpt2:", FileMode::kOutput);
+  files_.WriteLine(4, "        12 +");
+  EXPECT_EQ(ReadFile(target), "        12 +\r\n");
+}
+
+TEST_F(PrinterTest, DefaultDeviceIsTheParallelPortAndNeverCreated) {
+  unsetenv("P101_LPT2");
+  EXPECT_EQ(PrinterDevice("LPT2:"), "/dev/lp1");
+  if (std::filesystem::exists("/dev/lp1")) GTEST_SKIP() << "a real parallel port is present";
+  EXPECT_EQ(ErrorOf([&] { files_.Open(4, "LPT2:", FileMode::kOutput); }), kFileNotFound);
+  EXPECT_FALSE(std::filesystem::exists("/dev/lp1"));
+}
+
+}  // namespace
+}  // namespace platform
