@@ -1,0 +1,119 @@
+// The example cards are in the card format the machine writes, and their
+// programs are well formed: every step is a step of the notation, every jump
+// finds its reference and every constant ends.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+
+#include "data_files.h"
+#include "emulator/step_notation.h"
+
+namespace p101data::testing {
+namespace {
+
+struct Card {
+  std::vector<std::string> steps;
+  std::string end_line;
+  std::vector<std::string> registers;
+};
+
+Card ReadCard(const std::string& name) {
+  const auto lines = DataLines("schede/" + name);
+  Card card;
+  size_t i = 0;
+  while (i < lines.size() && (lines[i].empty() || lines[i][0] != '#')) card.steps.push_back(lines[i++]);
+  EXPECT_LT(i, lines.size()) << "no end line";
+  if (i < lines.size()) card.end_line = lines[i++];
+  card.registers.assign(lines.begin() + static_cast<long>(i), lines.end());
+  return card;
+}
+
+bool IsStep(const std::string& step) {
+  if (step.empty() || step.size() > 3 || !IsOperationCode(step.back())) return false;
+  const std::string prefix = step.substr(0, step.size() - 1);
+  return prefix.empty() || prefix == "/" || std::regex_match(prefix, std::regex("[ABCDEFRM]/?"));
+}
+
+std::vector<std::string> CardNames() {
+  std::vector<std::string> names;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(P101_DATA_DIR) / "schede")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("p101card.", 0) == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Cards, ThereAreExampleCardsAndTheIndexDescribesEach) {
+  const auto names = CardNames();
+  EXPECT_GE(names.size(), 3u);
+  const std::string index = DataFile("schede/index");
+  for (const auto& name : names) {
+    EXPECT_TRUE(std::regex_match(name, std::regex("p101card\\.[0-9]{3}"))) << name;
+    EXPECT_NE(index.find("\r\n" + name.substr(9) + " "), std::string::npos) << name << " is not in the index";
+  }
+}
+
+TEST(Cards, CardsAreInTheWrittenForm) {
+  for (const auto& name : CardNames()) {
+    SCOPED_TRACE(name);
+    const Card card = ReadCard(name);
+    ASSERT_FALSE(card.steps.empty());
+    EXPECT_LE(card.steps.size(), 120u);
+    EXPECT_EQ(card.end_line, card.steps.size() <= 48 ? "#0" : "#1");
+    ASSERT_EQ(card.registers.size(), 6u) << "D/, D, E/, E, F/ and F follow the end line";
+    for (const auto& value : card.registers) {
+      EXPECT_TRUE(std::regex_match(value, std::regex("[ -]?[0-9]*\\.?[0-9]*")))
+          << "register \"" << value << "\"";
+    }
+  }
+}
+
+// Reads the constant that starts after step `start` (an A/↑ step) and returns its value
+// text as the running machine puts it into M; `start` moves to the constant's last step.
+std::string ReadConstant(const std::vector<std::string>& steps, size_t& start) {
+  ConstantDigitTable table;
+  int count = 0;
+  ConstantStepEnd end = ConstantStepEnd::kContinue;
+  while (end == ConstantStepEnd::kContinue && start + 1 < steps.size() &&
+         count < ConstantDigitTable::kSlots) {
+    const std::string& step = steps[++start];
+    EXPECT_NE(ConstantDigitOf(SplitConstantStep(step).code.empty() ? '\0' : SplitConstantStep(step).code[0]),
+              '\0')
+        << "\"" << step << "\" codes no digit";
+    end = table.ReadStep(++count, step);
+  }
+  EXPECT_NE(end, ConstantStepEnd::kContinue) << "the constant does not end";
+  return (end == ConstantStepEnd::kNegative ? "-" : "") + table.Digits(count);
+}
+
+TEST(Cards, ProgramsAreWellFormed) {
+  // The constants each example program needs, in program order.
+  const std::map<std::string, std::vector<std::string>> constants = {
+      {"p101card.001", {"1.", "1."}}, {"p101card.002", {"0.", "1."}}, {"p101card.003", {"100.", "1."}}};
+  for (const auto& name : CardNames()) {
+    SCOPED_TRACE(name);
+    const Card card = ReadCard(name);
+    const auto& steps = card.steps;
+    std::vector<std::string> values;
+    for (size_t i = 0; i < steps.size(); ++i) {
+      SCOPED_TRACE("step " + std::to_string(i + 1) + " \"" + steps[i] + "\"");
+      EXPECT_TRUE(IsStep(steps[i]) || steps[i] == "RS");
+      if (steps[i] == kConstantStart) {
+        values.push_back(ReadConstant(steps, i));
+      } else if (IsJumpStep(steps[i])) {
+        const std::string reference(ReferenceForJump(steps[i]));
+        EXPECT_NE(std::find(steps.begin(), steps.end(), reference), steps.end())
+            << "jumps to a missing " << reference;
+      }
+    }
+    if (constants.count(name)) {
+      EXPECT_EQ(values, constants.at(name));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace p101data::testing
