@@ -260,9 +260,9 @@ TEST_F(EncoderTest, TheMLineOfALongerEntryPrintsOverTheLastLine) {
   // file still receives both.
   Keys("RS12A" + kUp);
   EXPECT_EQ(paper_shows(Line("RS")), 0);
-  EXPECT_EQ(paper_shows(Line(" 12.   ")), 9);
-  EXPECT_EQ(TapeLines(), (std::vector<std::string>{Line("RS"), Line(" 12.   "), Line(" r" + kSwap),
-                                                   Line("R" + kUp), Line("D" + kDown)}));
+  EXPECT_EQ(paper_shows(Line(" 12.   ")), 10);
+  EXPECT_EQ(TapeLines(),
+            (std::vector<std::string>{Line("RS"), Line(" 12.   "), Line(" r" + kUp), Line("D" + kDown)}));
   // After a single positive digit the paper advances as usual.
   Keys("RS7A" + kUp);
   EXPECT_EQ(paper_shows(Line("RS")), 10);

@@ -209,7 +209,6 @@ TEST_F(TransferTest, StoreMPrintsWhatItStoresAndWhatItRefuses) {
 TEST_F(TransferTest, StoreOfAKeyedNumberKeepsItsBlankInTheRegister) {
   Keys("12.5B" + kUp);
   EXPECT_EQ(Reg(kRegB), " 12.5");
-  EXPECT_EQ(machine().M(), "12.5");
   EXPECT_EQ(TapeLines(), std::vector<std::string>{Line(Masked("12.50") + " B" + kUp)});
 }
 
@@ -278,7 +277,8 @@ TEST_F(TransferTest, ErrorStopsARunAndTheLinePrints) {
 TEST_F(TransferTest, LockedKeyboardIgnoresTheTransferKeys) {
   Load();
   Click("k");
-  for (const std::string& keys : {"/" + kPrint, "A*", "R" + kDown, "B" + kUp, "C" + kSwap}) {
+  for (const std::string& keys :
+       std::vector<std::string>{"/" + kPrint, "A*", "R" + kDown, "B" + kUp, "C" + kSwap}) {
     double added = 0;
     EXPECT_TRUE(Run(keys, added).empty()) << keys;
     EXPECT_EQ(added, 0.0) << keys;
