@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Runs decimal_bench and, in the same run, the same operations in CPython's
+decimal module at the same precision, and prints each pair's ratio (ours over
+CPython's; the goal is 1.5 or below). Then prints the long loops (roots,
+exponential, logarithms) with their cost in 30-digit divisions."""
+import json
+import subprocess
+import sys
+import timeit
+from decimal import Decimal, Context, ROUND_DOWN
+
+BENCH = "@CMAKE_BINARY_DIR@/bench/decimal_bench"
+
+A = "123456789012345.678901234567891"
+B = "987654321098765.432109876543211"
+EIGHT = "98765.432"
+NINE = "987654.321"
+
+
+def digits(text):
+    return len(text.replace(".", "").replace("-", "").lstrip("0").rstrip("0"))
+
+
+# name: (statement, a, b, precision). Sums and products are exact; a quotient
+# keeps as many digits as ours: 30 plus the divisor's digits.
+PAIRS = {
+    "BM_Add": ("a + b", A, B, 100),
+    "BM_Subtract": ("a - b", A, B, 100),
+    "BM_Multiply_30x8": ("a * b", A, EIGHT, 100),
+    "BM_Multiply_30x9": ("a * b", A, NINE, 100),
+    "BM_Multiply_30x30": ("a * b", A, B, 100),
+    "BM_Divide_30by8": ("a / b", A, EIGHT, 30 + digits(EIGHT)),
+    "BM_Divide_30by9": ("a / b", A, NINE, 30 + digits(NINE)),
+    "BM_Divide_30by30": ("a / b", A, B, 30 + digits(B)),
+}
+
+
+def cpython_ns(statement, a, b, precision):
+    context = Context(prec=precision, rounding=ROUND_DOWN, Emax=999999, Emin=-999999)
+    setup = {"a": Decimal(a), "b": Decimal(b)}
+    import decimal
+
+    decimal.setcontext(context)
+    timer = timeit.Timer(statement, globals=setup)
+    number, _ = timer.autorange()
+    best = min(timer.repeat(repeat=7, number=number))
+    return best / number * 1e9
+
+
+# name: at most this many 30-digit divisions (None: no goal, figure only).
+LOOPS = {
+    "BM_Root/2": None,
+    "BM_Root/1e22": 500,
+    "BM_Series/Exp_1": None,
+    "BM_Series/Ln_2": None,
+    "BM_Series/Ln_1000": 100000,
+}
+DIVISION = "BM_Divide_30by30"
+
+
+def main():
+    # Both sides take the best of several repetitions: the machine may be
+    # shared, and the best run is the one least disturbed.
+    args = [BENCH, "--benchmark_format=json", "--benchmark_repetitions=5"] + sys.argv[1:]
+    report = json.loads(subprocess.run(args, check=True, capture_output=True, text=True).stdout)
+    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
+    ours = {}
+    for run in report["benchmarks"]:
+        if run.get("run_type", "iteration") != "iteration":
+            continue
+        name = run.get("run_name", run["name"])
+        time = run["cpu_time"] * scale[run["time_unit"]]
+        ours[name] = min(time, ours.get(name, time))
+    print(f"{'operation':<22}{'ours ns':>12}{'CPython ns':>12}{'ratio':>8}")
+    for name, (statement, a, b, precision) in PAIRS.items():
+        theirs = cpython_ns(statement, a, b, precision)
+        print(f"{name:<22}{ours[name]:>12.1f}{theirs:>12.1f}{ours[name] / theirs:>8.2f}")
+    print("goal: every ratio 1.5 or below")
+    print()
+    print(f"{'long loop':<22}{'ours us':>12}{'divisions':>12}{'goal':>10}")
+    for name, goal in LOOPS.items():
+        divisions = ours[name] / ours[DIVISION]
+        goal_text = f"<= {goal}" if goal else "-"
+        print(f"{name:<22}{ours[name] / 1000:>12.1f}{divisions:>12.0f}{goal_text:>10}")
+    print(f"(one {DIVISION}: {ours[DIVISION]:.1f} ns)")
+
+
+if __name__ == "__main__":
+    main()
