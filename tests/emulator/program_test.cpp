@@ -378,6 +378,21 @@ TEST_F(StartStopTest, RSInARunPrintsNothingAndGoesToTheNextStep) {
   EXPECT_EQ(TapeLines(), std::vector<std::string>{Line("V")});
 }
 
+TEST_F(StartStopTest, LockedKeyboardStopsStartAndJumpsButNotTheSwitches) {
+  Place({"AV", "+", "S"});
+  machine().InstructionPointer = 2;
+  Click("k");
+  Keys("SVRS");
+  EXPECT_EQ(machine().Running, kFalse);
+  EXPECT_EQ(machine().InstructionPointer, 2);
+  EXPECT_EQ(machine().SimulatedTime, 0.0);
+  EXPECT_TRUE(TapeLines().empty());
+  Keys("rp");
+  EXPECT_EQ(machine().RecordProgramSwitch, "ON");
+  EXPECT_EQ(machine().PrintProgramSwitch, "ON");
+  EXPECT_EQ(machine().InstructionPointer, 0);
+}
+
 TEST_F(StartStopTest, StartingWithThePointerOnStepZeroStopsAtOnce) {
   Click("S");
   emulator_->Pass();
