@@ -1,5 +1,6 @@
 // Program memory: recording steps, the Record and Print Program switches, stop and start, "RS",
 // jumps and reference steps, and the program listing.
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -139,8 +140,9 @@ void Emulator::JumpKey() {
       Jump(m.InstructionComplete != kTrue);
       break;
     case JumpKind::kConditionalJump: {
+      // A loses its leading blanks and is normalised for good; the comparison rewrites it too.
       std::string& a = m.A();
-      a.erase(0, a.find_first_not_of(' ') == std::string::npos ? a.size() : a.find_first_not_of(' '));
+      a.erase(0, std::min(a.find_first_not_of(' '), a.size()));
       DecimalNormalize(a);
       std::string zero = "0";
       if (DecimalGreater(a, zero)) {
