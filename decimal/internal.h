@@ -1,8 +1,13 @@
 // Helpers shared by the library's sources; not part of its interface.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
+
+// Digit characters are worked eight at a time as machine words, the first
+// character in the lowest byte.
+static_assert(std::endian::native == std::endian::little, "the digit chunks assume a little-endian machine");
 
 // The digit value of a character: 0 to 9 for "0" to "9", 0 for anything else.
 inline int DigitValue(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }

@@ -201,9 +201,11 @@ void DecimalDivideLong(const std::string& a, const std::string& b, std::string& 
   }
 }
 
-// The general cases below work on mantissa copies and leave a and b as
+// The general cases below work on the operands' mantissas (read in place
+// from a canonical text, else from a copy) and leave a and b as
 // DecimalNormalize of their text, which is what rebuilding them from their
-// mantissas gives.
+// mantissas gives. The product or quotient depends only on the digit values,
+// so one exact method serves both the short and the long case.
 
 void DecimalMultiply(std::string& a, std::string& b, std::string& c) {
   Mantissa& mb = ScratchMantissas().second;

@@ -70,6 +70,9 @@ class Emulator {
   void ExecuteKey(std::string_view code);
 
  private:
+  // Tests reach the subroutines that no key calls directly.
+  friend struct EmulatorTestAccess;
+
   // One row of the key code table: the codes it takes (one byte each), whether the keyboard lock
   // ends it at once, and its branch.
   struct KeyBranch {
