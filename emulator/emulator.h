@@ -190,8 +190,11 @@ class Emulator {
   void RegisterToAKey();    // arrow down
   void StoreKey();          // arrow up
   void ExchangeKey();       // arrow up-down
-  // Appends the key to PendingInstruction, an empty one first becoming "M" when supply_m.
-  void ComposeTransfer(bool supply_m);
+  // Appends the key to PendingInstruction, an empty one first becoming "M" when supply_m; while
+  // Record Program is on, records the step instead and returns false.
+  bool ComposeTransfer(bool supply_m);
+  // Adds the time of the operation with an empty value and ends the instruction.
+  void FinishTimedInstruction(int16_t operation);
   // SplitSelected := the second character of PendingInstruction is "/".
   void SelectSplit();
   // Register B to F, or its second half; nullptr while it holds program steps.

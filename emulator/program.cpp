@@ -74,8 +74,6 @@ void Emulator::StartStopKey() {
     }
     std::swap(m.R(), m.RegisterSet[kRegD]);
     std::swap(m.RegisterRExtension, m.RegisterSet[kRegDSlash]);
-    std::string none;
-    AddInstructionTime(12, none, m.DecimalWheel);
     if (m.ProgramLength >= kRegisterAreaD) {
       m.ProgramLength = kRegisterAreaD - 1;
       for (int step = kRegisterAreaD; step <= kLastStep; ++step) m.ProgramMemory[step].clear();
@@ -86,7 +84,7 @@ void Emulator::StartStopKey() {
     } else {
       MoveToNextStep();
     }
-    FinishInstruction();
+    FinishTimedInstruction(12);
     return;
   }
 
@@ -157,9 +155,7 @@ void Emulator::JumpKey() {
       break;
   }
 
-  FinishInstruction();
-  std::string none;
-  AddInstructionTime(11, none, m.DecimalWheel);
+  FinishTimedInstruction(11);
 }
 
 void Emulator::Jump(bool show_m) {

@@ -47,10 +47,19 @@ void Emulator::SelectSplit() {
   machine_.SplitSelected = (pending.size() >= 2 && pending[1] == '/') ? kTrue : kFalse;
 }
 
-void Emulator::ComposeTransfer(bool supply_m) {
+bool Emulator::ComposeTransfer(bool supply_m) {
   std::string& pending = machine_.PendingInstruction;
   if (supply_m && pending.empty()) pending = "M";
   pending += machine_.KeyCode;
+  if (machine_.RecordProgramOn == kFalse) return true;
+  RecordStep();
+  return false;
+}
+
+void Emulator::FinishTimedInstruction(int16_t operation) {
+  std::string none;
+  AddInstructionTime(operation, none, machine_.DecimalWheel);
+  FinishInstruction();
 }
 
 void Emulator::PrintOperandLine(const std::string& value) {
@@ -62,59 +71,47 @@ void Emulator::SlashKey() { machine_.PendingInstruction += '/'; }
 
 void Emulator::PrintKey() {
   Machine& m = machine_;
-  ComposeTransfer(true);
+  if (!ComposeTransfer(true)) return;
   SelectSplit();
-  const bool split = m.SplitSelected == kTrue;
   const char first = m.PendingInstruction[0];
-  bool line_feed = false;
   std::optional<std::string> copy;
   if (first == 'M' || first == 'R' || first == 'A') {
     copy = m.RegisterSet[first == 'M' ? kRegM : first == 'R' ? kRegR : kRegA];
   } else if (IsSplitRegisterLetter(first)) {
-    if (const std::string* reg = TransferRegister(first, split)) copy = *reg;
-  } else if (first == '/') {
-    line_feed = true;
+    if (const std::string* reg = TransferRegister(first, m.SplitSelected == kTrue)) copy = *reg;
   }
 
-  if (m.RecordProgramOn != kFalse) {
-    RecordStep();
-    return;
-  }
   if (m.PrintProgramOn == kTrue) {
     ProgramLister();
     FinishInstruction();
     return;
   }
-
-  if (line_feed) {
+  if (first == '/') {
+    // The line feed: the tape prints a line ending in blank, "/" and the diamond as a blank line.
     SetTapeLine(m.PendingInstruction);
     PrintTapeLine(m.TapeLine, 0, 0);
-    std::string none;
-    AddInstructionTime(9, none, m.DecimalWheel);
-  } else {
-    // Without a value taken (a register that holds program steps, or a letter print does not know)
-    // the line shows the instruction alone.
-    std::string shown;
-    if (copy && (first == 'M' || first == 'R')) {
-      DecimalDisplayForm(*copy);
-      shown = copy->substr(0, 22);
-    } else if (copy) {
-      shown = FormatToMask(*copy, m.PrintMask);
-    }
-    PrintOperandLine(shown);
-    std::string printed = copy.value_or(std::string());
-    AddInstructionTime(8, printed, m.DecimalWheel);
+    FinishTimedInstruction(9);
+    return;
   }
+
+  // Without a value taken (a register that holds program steps, or a letter print does not know)
+  // the line shows the instruction alone.
+  std::string shown;
+  if (copy && (first == 'M' || first == 'R')) {
+    DecimalDisplayForm(*copy);
+    shown = copy->substr(0, 22);
+  } else if (copy) {
+    shown = FormatToMask(*copy, m.PrintMask);
+  }
+  PrintOperandLine(shown);
+  std::string printed = copy.value_or(std::string());
+  AddInstructionTime(8, printed, m.DecimalWheel);
   FinishInstruction();
 }
 
 void Emulator::ClearRegisterKey() {
   Machine& m = machine_;
-  ComposeTransfer(true);
-  if (m.RecordProgramOn != kFalse) {
-    RecordStep();
-    return;
-  }
+  if (!ComposeTransfer(true)) return;
   if (m.PrintProgramOn == kTrue) {
     m.ListingPointer = 1;
     ProgramLister();
@@ -149,18 +146,12 @@ void Emulator::ClearRegisterKey() {
   // Without an old value (a register that holds program steps, or an unknown letter) the line
   // shows the instruction alone.
   if (m.Running != kTrue) PrintOperandLine(old ? FormatToMask(*old, m.PrintMask) : std::string());
-  std::string none;
-  AddInstructionTime(10, none, m.DecimalWheel);
-  FinishInstruction();
+  FinishTimedInstruction(10);
 }
 
 void Emulator::RegisterToAKey() {
   Machine& m = machine_;
-  ComposeTransfer(false);
-  if (m.RecordProgramOn != kFalse) {
-    RecordStep();
-    return;
-  }
+  if (!ComposeTransfer(false)) return;
 
   if (m.PendingInstruction == std::string(1, kArrowDown)) {
     m.A() = m.M();
@@ -179,20 +170,14 @@ void Emulator::RegisterToAKey() {
     if (m.Running != kTrue) SetTapeLine(m.PendingInstruction);
   }
 
-  std::string none;
-  AddInstructionTime(7, none, m.DecimalWheel);
   if (m.Running != kTrue) PrintTapeLine(m.TapeLine, 0, 0);
-  FinishInstruction();
+  FinishTimedInstruction(7);
 }
 
 void Emulator::StoreKey() {
   Machine& m = machine_;
   bool silent = false;
-  ComposeTransfer(false);
-  if (m.RecordProgramOn != kFalse) {
-    RecordStep();
-    return;
-  }
+  if (!ComposeTransfer(false)) return;
 
   if (m.PendingInstruction == std::string(1, kArrowUp)) {
     silent = true;
@@ -230,18 +215,12 @@ void Emulator::StoreKey() {
   if (m.Running != kTrue && m.ErrorState == 0 && !silent) {
     PrintOperandLine(FormatToMask(m.M(), m.PrintMask));
   }
-  std::string none;
-  AddInstructionTime(7, none, m.DecimalWheel);
-  FinishInstruction();
+  FinishTimedInstruction(7);
 }
 
 void Emulator::ExchangeKey() {
   Machine& m = machine_;
-  ComposeTransfer(true);
-  if (m.RecordProgramOn != kFalse) {
-    RecordStep();
-    return;
-  }
+  if (!ComposeTransfer(true)) return;
 
   SelectSplit();
   const bool split = m.SplitSelected == kTrue;
@@ -286,7 +265,5 @@ void Emulator::ExchangeKey() {
     }
   }
 
-  std::string none;
-  AddInstructionTime(7, none, m.DecimalWheel);
-  FinishInstruction();
+  FinishTimedInstruction(7);
 }

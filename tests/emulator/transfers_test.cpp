@@ -29,6 +29,29 @@ class TransferTest : public ProgramTest {
     machine().ErrorState = 0;
   }
 
+  // Keys run on the known registers, the one line they print, and the register they leave.
+  struct OneLineCase {
+    std::string keys;
+    int16_t length;  // ProgramLength
+    std::string line;
+    int reg;
+    std::string after;
+    int16_t error = 0;
+    std::string extension = "8";  // RegisterRExtension
+  };
+  void CheckOneLineCases(const std::vector<OneLineCase>& cases) {
+    for (const OneLineCase& c : cases) {
+      Load(c.length);
+      double added = 0;
+      const std::string label = c.keys + " " + std::to_string(c.length);
+      EXPECT_EQ(Run(c.keys, added), std::vector<std::string>{Line(c.line)}) << label;
+      EXPECT_NEAR(added, TransferTime(2), 1e-9) << label;
+      EXPECT_EQ(Reg(c.reg), c.after) << label;
+      EXPECT_EQ(machine().RegisterRExtension, c.extension) << label;
+      EXPECT_EQ(machine().ErrorState, c.error) << label;
+    }
+  }
+
   // Runs the keys and returns the tape lines they printed and the time they added.
   std::vector<std::string> Run(const std::string& keys, double& added) {
     const std::size_t lines = TapeLines().size();
@@ -83,63 +106,32 @@ TEST_F(TransferTest, PrintWhileRunningStillPrints) {
 }
 
 TEST_F(TransferTest, ClearPrintsTheOldValueAndClearsTheRegister) {
-  struct Case {
-    std::string keys;
-    int16_t length;
-    std::string line;
-    int reg;
-    std::string after;
-    std::string extension;
-    int16_t error;
-  };
-  const std::vector<Case> cases = {
-      {"*", 0, Masked("12.50") + "  *", kRegM, " 12.5", "8", 0},
-      {"A*", 0, Masked("7.00") + " A*", kRegA, "0", "8", 0},
-      {"R*", 96, Masked("3.14") + " R*", kRegR, "3.14159", "8", 0},
-      {"R*", 97, Masked("3.14") + " R*", kRegR, "0", "0", 0},
-      {"R/*", 97, Masked("3.14") + " r*", kRegR, "0", "3.14159", 0},
-      {"R/*", 96, Masked("3.14") + " r*", kRegR, "3.14159", "8", 0},
-      {"B/*", 0, Masked("-2.00") + " b*", kRegBSlash, "0", "8", 0},
-      {"C*", 0, Masked("0.25") + " C*", kRegC, "0", "8", 0},
-      {"D*", 96, Masked("9.00") + " D*", kRegD, "0", "8", 0},
-      {"D*", 100, "D*", kRegD, "9", "8", 0},
-      {"/*", 0, "*", kRegA, "7", "8", 1},
-  };
-  for (const Case& c : cases) {
-    Load(c.length);
-    double added = 0;
-    const std::string label = c.keys + " " + std::to_string(c.length);
-    EXPECT_EQ(Run(c.keys, added), std::vector<std::string>{Line(c.line)}) << label;
-    EXPECT_NEAR(added, TransferTime(2), 1e-9) << label;
-    EXPECT_EQ(Reg(c.reg), c.after) << label;
-    EXPECT_EQ(machine().RegisterRExtension, c.extension) << label;
-    EXPECT_EQ(machine().ErrorState, c.error) << label;
-  }
+  CheckOneLineCases({
+      {"*", 0, Masked("12.50") + "  *", kRegM, " 12.5"},
+      {"A*", 0, Masked("7.00") + " A*", kRegA, "0"},
+      {"R*", 96, Masked("3.14") + " R*", kRegR, "3.14159"},
+      {"R*", 97, Masked("3.14") + " R*", kRegR, "0", 0, "0"},
+      {"R/*", 97, Masked("3.14") + " r*", kRegR, "0", 0, "3.14159"},
+      {"R/*", 96, Masked("3.14") + " r*", kRegR, "3.14159"},
+      {"B/*", 0, Masked("-2.00") + " b*", kRegBSlash, "0"},
+      {"C*", 0, Masked("0.25") + " C*", kRegC, "0"},
+      {"D*", 96, Masked("9.00") + " D*", kRegD, "0"},
+      {"D*", 100, "D*", kRegD, "9"},
+      {"/*", 0, "*", kRegA, "7", 1},
+  });
 }
 
 TEST_F(TransferTest, RegisterToA) {
-  struct Case {
-    std::string keys;
-    int16_t length;
-    std::string line;
-    std::string a;
-    int16_t error;
-  };
-  const std::vector<Case> cases = {
-      {kDown, 0, " 12.5  " + kDown, " 12.5", 0}, {"R" + kDown, 0, "R" + kDown, "3.14159", 0},
-      {"A" + kDown, 0, "A" + kDown, "7", 0},     {"B" + kDown, 0, "B" + kDown, "1.5", 0},
-      {"B/" + kDown, 0, " b" + kDown, "-2", 0},  {"D" + kDown, 0, "D" + kDown, "9", 0},
-      {"D" + kDown, 100, "D" + kDown, "7", 0},   {"/" + kDown, 0, kDown, "7", 1},
-  };
-  for (const Case& c : cases) {
-    Load(c.length);
-    double added = 0;
-    const std::string label = c.keys + " " + std::to_string(c.length);
-    EXPECT_EQ(Run(c.keys, added), std::vector<std::string>{Line(c.line)}) << label;
-    EXPECT_NEAR(added, TransferTime(2), 1e-9) << label;
-    EXPECT_EQ(machine().A(), c.a) << label;
-    EXPECT_EQ(machine().ErrorState, c.error) << label;
-  }
+  CheckOneLineCases({
+      {kDown, 0, " 12.5  " + kDown, kRegA, " 12.5"},
+      {"R" + kDown, 0, "R" + kDown, kRegA, "3.14159"},
+      {"A" + kDown, 0, "A" + kDown, kRegA, "7"},
+      {"B" + kDown, 0, "B" + kDown, kRegA, "1.5"},
+      {"B/" + kDown, 0, " b" + kDown, kRegA, "-2"},
+      {"D" + kDown, 0, "D" + kDown, kRegA, "9"},
+      {"D" + kDown, 100, "D" + kDown, kRegA, "7"},
+      {"/" + kDown, 0, kDown, kRegA, "7", 1},
+  });
 }
 
 TEST_F(TransferTest, StoreMTestsLengthsAgainstTheOtherHalf) {
