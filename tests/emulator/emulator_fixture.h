@@ -73,7 +73,7 @@ class EmulatorTest : public ::testing::Test {
     for (int row = 1; row <= 25; ++row) machine().ClickMap[row] = lines.at(static_cast<std::size_t>(row - 1));
   }
 
-  // A left click on the key, handled by one main-loop pass.
+  // A left click on the key; main-loop passes run until the click has been read.
   void Click(std::string_view code) {
     int row = 0;
     int column = 0;
@@ -83,7 +83,9 @@ class EmulatorTest : public ::testing::Test {
 
   void ClickAt(int row, int column, int buttons) {
     host_->PushMouse(row, column, buttons, 1);
-    emulator_->Pass();
+    do {
+      emulator_->Pass();
+    } while (!host_->ScriptDone() && !emulator_->Ended());
   }
 
   // Each character of the text is clicked in turn.
