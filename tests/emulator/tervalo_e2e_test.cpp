@@ -113,13 +113,21 @@ TEST_F(Tervalo, ArithmeticOnTheTapeAndPowerOff) {
   WaitForKeyboard();
   for (char code : std::string("t12.5+3x") + kRoot) Click(code);
 
-  const Image paper = Screenshot(window);
+  // The root's result is the fifth line; it is on the paper once it is in the tape file.
+  const std::filesystem::path tape = directory.Path() / "p101tape.prn";
+  ASSERT_TRUE(Eventually([&] { return Lines(ReadFile(tape)).size() == 5; }));
+  Image paper;
+  ASSERT_TRUE(Eventually([&] {
+    paper = Screenshot(window);
+    return Inked(paper, 12, 28);
+  })) << "the result line did not show";
   SavePng(paper, TERVALO_SHOT_PNG);
-  EXPECT_TRUE(Inked(paper, 12, 34));   // the diamond after the root
-  EXPECT_TRUE(Inked(paper, 12, 33));   // A
-  EXPECT_TRUE(Inked(paper, 12, 28));   // 1 of 1.73
-  EXPECT_FALSE(Inked(paper, 12, 10));  // blank paper
+  EXPECT_TRUE(Inked(paper, 12, 33));   // A of "1.73 A"
   EXPECT_TRUE(Inked(paper, 11, 34));   // the root sign
+  EXPECT_TRUE(Inked(paper, 9, 34));    // x
+  EXPECT_TRUE(Inked(paper, 8, 28));    // 1 of 12.5
+  EXPECT_FALSE(Inked(paper, 12, 10));  // blank paper
+  EXPECT_FALSE(Inked(paper, 11, 33));
   EXPECT_EQ(Centre(paper, 12, 8), platform::EgaRgb(7));
 
   Click('O');
