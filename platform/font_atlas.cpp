@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/cp437.h"
 #include "platform/runtime_error.h"
@@ -185,6 +187,27 @@ bool RenderGlyph(FT_Face face, char32_t character, bool embolden, int baseline, 
   return true;
 }
 
+// Renders a glyph of a face other than the page's own: at the page's pixel size, or smaller
+// where the face's lines are taller than the cell or the glyph is wider.
+bool RenderFallbackGlyph(FT_Face face, char32_t character, bool bold, int pixel_size, int baseline, int width,
+                         int height, std::span<std::uint8_t> cell) {
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_size)) != 0) return false;
+  double scale = 1.0;
+  int line = Pixels(face->size->metrics.ascender) + Pixels(-face->size->metrics.descender);
+  if (line > height) scale = static_cast<double>(height) / line;
+  if (FT_Load_Char(face, character, FT_LOAD_NO_BITMAP) == 0) {
+    const FT_Glyph_Metrics& glyph = face->glyph->metrics;
+    int extent = std::max(Pixels(face->glyph->advance.x), Pixels(glyph.horiBearingX + glyph.width));
+    if (extent * scale > width) scale = static_cast<double>(width) / extent;
+  }
+  if (scale < 1.0) {
+    auto scaled = static_cast<FT_UInt>(std::max(1.0, std::floor(pixel_size * scale)));
+    if (FT_Set_Pixel_Sizes(face, 0, scaled) != 0) return false;
+  }
+  bool embolden = bold && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0;
+  return RenderGlyph(face, character, embolden, baseline, width, height, cell);
+}
+
 bool StyleHas(std::string_view style, std::string_view word) {
   while (!style.empty()) {
     std::size_t comma = style.find(',');
@@ -202,6 +225,75 @@ bool StyleHas(std::string_view style, std::string_view word) {
 }
 
 }  // namespace
+
+// Everything fontconfig and FreeType hold for the fallback glyphs. The fonts are sorted and
+// FreeType started only when a page font first lacks a glyph.
+struct SystemFonts::Fallback {
+  Fallback() = default;
+  Fallback(const Fallback&) = delete;
+  Fallback& operator=(const Fallback&) = delete;
+  ~Fallback() {
+    faces.clear();
+    if (freetype != nullptr) FT_Done_FreeType(freetype);
+    if (sorted != nullptr) FcFontSetDestroy(sorted);
+    if (pattern != nullptr) FcPatternDestroy(pattern);
+    if (config != nullptr) FcConfigDestroy(config);
+  }
+
+  // The face of the most preferred font that has the character, or null.
+  FT_Face Covering(char32_t character) {
+    auto [known, inserted] = covering.try_emplace(character, nullptr);
+    if (!inserted) return known->second;
+    if (!Prepare()) return nullptr;
+    for (int i = 0; i < sorted->nfont; ++i) {
+      FcPattern* font = sorted->fonts[i];
+      FcCharSet* charset = nullptr;
+      FcBool scalable = FcTrue;
+      FcChar8* file = nullptr;
+      int index = 0;
+      if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch ||
+          !FcCharSetHasChar(charset, character)) {
+        continue;
+      }
+      if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable) continue;
+      if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || file == nullptr) continue;
+      FcPatternGetInteger(font, FC_INDEX, 0, &index);
+      FT_Face face = Open(reinterpret_cast<const char*>(file), index);
+      if (face != nullptr && FT_Get_Char_Index(face, character) != 0) return known->second = face;
+    }
+    return nullptr;
+  }
+
+  bool Prepare() {
+    if (sorted == nullptr && config != nullptr && pattern != nullptr) {
+      FcResult result = FcResultNoMatch;
+      // Trimmed: a font that adds no character to those before it can never be the first to have one.
+      sorted = FcFontSort(config, pattern, FcTrue, nullptr, &result);
+    }
+    if (freetype == nullptr && sorted != nullptr && FT_Init_FreeType(&freetype) != 0) freetype = nullptr;
+    return sorted != nullptr && freetype != nullptr;
+  }
+
+  // The face of a font file, opened once; null when FreeType cannot scale it.
+  FT_Face Open(const char* file, int index) {
+    auto [face, inserted] = faces.try_emplace(std::string(file) + '\n' + std::to_string(index));
+    if (inserted) {
+      FT_Face opened = nullptr;
+      if (FT_New_Face(freetype, file, index, &opened) == 0) {
+        face->second.reset(opened);
+        if (!FT_IS_SCALABLE(opened)) face->second.reset();
+      }
+    }
+    return face->second.get();
+  }
+
+  FcConfig* config = nullptr;
+  FcPattern* pattern = nullptr;  // "monospace:bold", substituted
+  FcFontSet* sorted = nullptr;
+  FT_Library freetype = nullptr;
+  std::map<std::string, Face> faces;  // by file and index
+  std::unordered_map<char32_t, FT_Face> covering;
+};
 
 bool DrawCellFillingGlyph(std::uint8_t code, int width, int height, std::span<std::uint8_t> coverage) {
   if (code < kFirstCellFilling || code > kLastCellFilling || width <= 0 || height <= 0) return false;
@@ -234,13 +326,12 @@ FontAtlas::FontAtlas(int cell_width, int cell_height)
   DrawCellFillingGlyphs();
 }
 
-FontAtlas::FontAtlas(std::span<const std::uint8_t> font, std::span<const std::uint8_t> fallback,
-                     int pixel_size, std::string_view style) {
+FontAtlas::FontAtlas(std::span<const std::uint8_t> font, SystemFonts* fallback, int pixel_size,
+                     std::string_view style) {
   if (pixel_size < 4 || pixel_size > 200) Fail(kIllegalFunctionCall);
   FreeTypeLibrary freetype;
   Face face = OpenFace(freetype.library, font, pixel_size);
   if (!face) Fail(kIllegalFunctionCall);
-  Face fallback_face = OpenFace(freetype.library, fallback, pixel_size);
 
   const FT_Size_Metrics& metrics = face->size->metrics;
   int ascender = Pixels(metrics.ascender);
@@ -254,7 +345,6 @@ FontAtlas::FontAtlas(std::span<const std::uint8_t> font, std::span<const std::ui
 
   bool bold = StyleHas(style, "bold");
   bool embolden = bold && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0;
-  bool embolden_fallback = fallback_face && bold && (fallback_face->style_flags & FT_STYLE_FLAG_BOLD) == 0;
 
   coverage_.assign(256 * CellArea(), 0);
   DrawCellFillingGlyphs();
@@ -263,10 +353,10 @@ FontAtlas::FontAtlas(std::span<const std::uint8_t> font, std::span<const std::ui
     auto cell = std::span(coverage_).subspan(code * CellArea(), CellArea());
     char32_t character = Cp437ToUnicode(static_cast<std::uint8_t>(code));
     if (character == U' ' || character == 0xA0) continue;
-    if (!RenderGlyph(face.get(), character, embolden, baseline, cell_width_, cell_height_, cell) &&
-        fallback_face) {
-      RenderGlyph(fallback_face.get(), character, embolden_fallback, baseline, cell_width_, cell_height_,
-                  cell);
+    if (RenderGlyph(face.get(), character, embolden, baseline, cell_width_, cell_height_, cell)) continue;
+    FT_Face other = fallback != nullptr ? fallback->fallback_->Covering(character) : nullptr;
+    if (other != nullptr) {
+      RenderFallbackGlyph(other, character, bold, pixel_size, baseline, cell_width_, cell_height_, cell);
     }
   }
 }
@@ -278,28 +368,26 @@ void FontAtlas::DrawCellFillingGlyphs() {
   }
 }
 
-std::string FindMonospaceBoldFont() {
-  // A configuration of our own, destroyed after the look-up, so that nothing stays allocated.
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (config == nullptr) return "";
-  std::string file;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("monospace:bold"));
-  if (pattern != nullptr) {
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(config, pattern, &result);
-    if (match != nullptr) {
-      FcChar8* path = nullptr;
-      if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr) {
-        file = reinterpret_cast<const char*>(path);
-      }
-      FcPatternDestroy(match);
+SystemFonts::SystemFonts() : fallback_(std::make_unique<Fallback>()) {
+  // A configuration of our own, destroyed with this object, so that nothing stays allocated.
+  Fallback& fonts = *fallback_;
+  fonts.config = FcInitLoadConfigAndFonts();
+  if (fonts.config == nullptr) return;
+  fonts.pattern = FcNameParse(reinterpret_cast<const FcChar8*>("monospace:bold"));
+  if (fonts.pattern == nullptr) return;
+  FcConfigSubstitute(fonts.config, fonts.pattern, FcMatchPattern);
+  FcDefaultSubstitute(fonts.pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(fonts.config, fonts.pattern, &result);
+  if (match != nullptr) {
+    FcChar8* path = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr) {
+      monospace_bold_ = reinterpret_cast<const char*>(path);
     }
-    FcPatternDestroy(pattern);
+    FcPatternDestroy(match);
   }
-  FcConfigDestroy(config);
-  return file;
 }
+
+SystemFonts::~SystemFonts() = default;
 
 }  // namespace platform

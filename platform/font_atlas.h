@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,14 +11,36 @@
 
 namespace platform {
 
+// The system's fonts as fontconfig finds them with its current configuration, in the order it
+// prefers them for a monospace bold page. They supply the page's font where the program's own
+// does not exist, and each glyph a page font lacks. Faces opened for one atlas stay open for the
+// next.
+class SystemFonts {
+ public:
+  SystemFonts();
+  ~SystemFonts();
+  SystemFonts(const SystemFonts&) = delete;
+  SystemFonts& operator=(const SystemFonts&) = delete;
+
+  // The file of the best monospace bold font; "" when there is none.
+  const std::string& MonospaceBold() const { return monospace_bold_; }
+
+ private:
+  friend class FontAtlas;
+  struct Fallback;
+
+  std::string monospace_bold_;
+  std::unique_ptr<Fallback> fallback_;
+};
+
 class FontAtlas {
  public:
   // Renders the glyphs of the font file's bytes at a pixel size. The style is a comma-separated
   // list of words; "bold" thickens a face that is not bold already. A glyph that the font lacks
-  // is taken from the fallback font's bytes (may be empty). Box-drawing, block and shade glyphs
-  // are drawn to fill the cell so that lines and blocks join. Data FreeType cannot use fails
-  // with error 5.
-  FontAtlas(std::span<const std::uint8_t> font, std::span<const std::uint8_t> fallback, int pixel_size,
+  // is taken from the first of the system fonts that has it (none when `fallback` is null),
+  // scaled down where it would not fit the cell. Box-drawing, block and shade glyphs are drawn to
+  // fill the cell so that lines and blocks join. Data FreeType cannot use fails with error 5.
+  FontAtlas(std::span<const std::uint8_t> font, SystemFonts* fallback, int pixel_size,
             std::string_view style);
   // Cells of the given size with only the cell-filling glyphs: the page before any font loads.
   FontAtlas(int cell_width, int cell_height);
@@ -42,8 +65,5 @@ class FontAtlas {
 // coverage map (width x height, cleared first) so that it reaches the cell's edges; false, and
 // nothing drawn, for any other code.
 bool DrawCellFillingGlyph(std::uint8_t code, int width, int height, std::span<std::uint8_t> coverage);
-
-// The file of the system's monospace bold font as fontconfig finds it; "" when there is none.
-std::string FindMonospaceBoldFont();
 
 }  // namespace platform

@@ -148,13 +148,11 @@ GlutHost::GlutHost(int argc, char** argv) {
   glutInit(&argc, argv);
   command_line_ = JoinCommandLine(argc, argv);
 
-  system_font_ = FindMonospaceBoldFont();
-  fallback_font_ = ReadFileBytes(system_font_, kLargestFontFile).value_or(std::vector<std::uint8_t>{});
   auto default_bytes = ReadFileBytes(StandInFont(), kLargestFontFile);
   try {
     if (default_bytes) {
       font_ =
-          std::make_unique<FontAtlas>(*default_bytes, fallback_font_, kDefaultFontSize, kDefaultFontStyle);
+          std::make_unique<FontAtlas>(*default_bytes, &system_fonts_, kDefaultFontSize, kDefaultFontStyle);
     }
   } catch (const RuntimeError&) {
     font_.reset();
@@ -574,7 +572,7 @@ void GlutHost::LoadFont(std::string_view file, int size, std::string_view style)
   if (!IsFile(path)) Fail(kFileNotFound);
   auto bytes = ReadFileBytes(path, kLargestFontFile);
   if (!bytes) Fail(kIllegalFunctionCall);
-  font_ = std::make_unique<FontAtlas>(*bytes, fallback_font_, size, style);
+  font_ = std::make_unique<FontAtlas>(*bytes, &system_fonts_, size, style);
   page_image_.Invalidate();
   needs_frame_ = true;
   if (surface_ == Surface::kText) FitWindow();
@@ -582,7 +580,7 @@ void GlutHost::LoadFont(std::string_view file, int size, std::string_view style)
 
 std::string GlutHost::StandInFont() const {
   const char* chosen = std::getenv("P101_FONT");
-  return chosen != nullptr && IsFile(chosen) ? std::string(chosen) : system_font_;
+  return chosen != nullptr && IsFile(chosen) ? std::string(chosen) : system_fonts_.MonospaceBold();
 }
 
 void GlutHost::ShowTextPage() {

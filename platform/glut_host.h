@@ -10,7 +10,7 @@
 //
 // Font: LoadFont() takes the named file when it exists; otherwise the file named by the
 // environment variable P101_FONT; otherwise the system's monospace bold font as fontconfig finds
-// it. Glyphs the font lacks come from that system font.
+// it. Each glyph the font lacks comes from the font fontconfig prefers among those that have it.
 #pragma once
 
 #include <array>
@@ -126,8 +126,7 @@ class GlutHost : public Host {
 
   std::unique_ptr<AudioOutput> audio_;
   std::string command_line_;
-  std::string system_font_;                  // the system's monospace bold font file
-  std::vector<std::uint8_t> fallback_font_;  // its bytes, for glyphs a font lacks
+  SystemFonts system_fonts_;
   std::unique_ptr<FontAtlas> font_;
   PageImage page_image_;
   int window_ = 0;

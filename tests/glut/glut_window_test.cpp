@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <sstream>
 
+#include "platform/font_atlas.h"
 #include "platform/text_page.h"
 #include "platform/wav_reader.h"
 #include "window_test_support.h"
@@ -325,6 +327,13 @@ TEST(Window, FontIsTheNamedFileElseTheChosenOneElseTheSystemMonospace) {
   TempDirectory directory;
   std::filesystem::copy_file(dejavu + "DejaVuSans.ttf", directory.Path() / "wide.ttf");
   std::ofstream(directory.Path() / "broken.ttf") << "not a font";
+  platform::SystemFonts fonts;
+  std::ifstream system_file(fonts.MonospaceBold(), std::ios::binary);
+  platform::FontAtlas system_font(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(system_file),
+                                                            std::istreambuf_iterator<char>()),
+                                  nullptr, 20, "monospace,bold");
+  std::string system_cell =
+      "font " + std::to_string(system_font.CellWidth()) + " " + std::to_string(system_font.CellHeight());
   // The proportional DejaVu Sans has wider cells than the monospace fonts.
   struct Case {
     std::string file;
@@ -332,9 +341,9 @@ TEST(Window, FontIsTheNamedFileElseTheChosenOneElseTheSystemMonospace) {
     std::string chosen;  // P101_FONT
     std::string expected;
   };
-  for (const Case& font : {Case{"\\Fonts\\cour.ttf", "20", "", "font 12 24"},
+  for (const Case& font : {Case{"\\Fonts\\cour.ttf", "20", "", system_cell},
                            Case{"\\Fonts\\cour.ttf", "20", dejavu + "DejaVuSans.ttf", "font 17 24"},
-                           Case{"\\Fonts\\cour.ttf", "20", "/no/such/font.ttf", "font 12 24"},
+                           Case{"\\Fonts\\cour.ttf", "20", "/no/such/font.ttf", system_cell},
                            Case{"WIDE.TTF", "20", dejavu + "DejaVuSansMono.ttf", "font 17 24"},
                            Case{"broken.ttf", "20", "", "error 5"}}) {
     std::map<std::string, std::string> environment = kSilent;

@@ -2,9 +2,13 @@
 // glyphs, the font atlas and the page image.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include "platform/audio_output.h"
@@ -333,46 +337,185 @@ int Ink(const FontAtlas& font, int code) {
   return static_cast<int>(std::count_if(glyph.begin(), glyph.end(), [](auto c) { return c > 0; }));
 }
 
+constexpr std::string_view kDejaVu = "/usr/share/fonts/truetype/dejavu/";
+constexpr std::string_view kNoto = "/usr/share/fonts/truetype/noto/";
+
+// The codes whose glyph is blank in every font.
+bool Blank(int code) { return code == 0 || code == ' ' || code == 0xFF; }
+
+// The codes of the control range and 0x7F whose symbols Noto Sans Mono lacks.
+constexpr std::array kNotInNotoSansMono = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x0B,
+                                           0x0C, 0x0D, 0x0E, 0x0F, 0x17, 0x1C, 0x7F};
+
+// A fontconfig set-up of its own for the fonts created while it lives: only the given font files,
+// and "monospace" meaning Noto Sans Mono, then DejaVu Sans Mono, as on a Debian system with both.
+class FontSetUp {
+ public:
+  explicit FontSetUp(const std::vector<std::string>& files) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "p101-fonts-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    directory_ = pattern;
+    std::filesystem::create_directory(directory_ / "fonts");
+    for (const std::string& file : files) {
+      std::filesystem::copy_file(file, directory_ / "fonts" / std::filesystem::path(file).filename());
+    }
+    std::ofstream(directory_ / "fonts.conf")
+        << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+        << "<fontconfig>\n  <dir>" << (directory_ / "fonts").string() << "</dir>\n  <cachedir>"
+        << (directory_ / "cache").string() << "</cachedir>\n"
+        << "  <alias><family>monospace</family>\n"
+        << "    <prefer><family>Noto Sans Mono</family><family>DejaVu Sans Mono</family></prefer>\n"
+        << "  </alias>\n</fontconfig>\n";
+    if (const char* previous = std::getenv("FONTCONFIG_FILE")) previous_ = previous;
+    setenv("FONTCONFIG_FILE", (directory_ / "fonts.conf").c_str(), 1);
+  }
+  ~FontSetUp() {
+    if (previous_) {
+      setenv("FONTCONFIG_FILE", previous_->c_str(), 1);
+    } else {
+      unsetenv("FONTCONFIG_FILE");
+    }
+    std::error_code error;
+    std::filesystem::remove_all(directory_, error);
+  }
+  FontSetUp(const FontSetUp&) = delete;
+  FontSetUp& operator=(const FontSetUp&) = delete;
+  std::filesystem::path FontFile(std::string_view name) const { return directory_ / "fonts" / name; }
+
+ private:
+  std::filesystem::path directory_;
+  std::optional<std::string> previous_;
+};
+
+// Ink bounds of a glyph: columns and rows from the first inked to one past the last.
+struct InkBox {
+  int left, right, top, bottom;
+  double Aspect() const { return static_cast<double>(bottom - top) / (right - left); }
+};
+
+InkBox BoxOf(const FontAtlas& font, int code) {
+  InkBox box{font.CellWidth(), 0, font.CellHeight(), 0};
+  auto glyph = font.Glyph(static_cast<std::uint8_t>(code));
+  for (int y = 0; y < font.CellHeight(); ++y) {
+    for (int x = 0; x < font.CellWidth(); ++x) {
+      if (glyph[y * font.CellWidth() + x] < 96) continue;
+      box = {std::min(box.left, x), std::max(box.right, x + 1), std::min(box.top, y),
+             std::max(box.bottom, y + 1)};
+    }
+  }
+  return box;
+}
+
+TEST(SystemFonts, EveryGlyphHasInkWithTheFontsOfTheUsualSetUps) {
+  std::string dejavu(kDejaVu);
+  std::string noto(kNoto);
+  struct Case {
+    std::string name;
+    std::vector<std::string> files;
+    std::string monospace_bold;  // file name
+  };
+  for (const Case& set_up : {
+           Case{"Noto and DejaVu",
+                {noto + "NotoSansMono-Bold.ttf", noto + "NotoSansMono-Regular.ttf", dejavu + "DejaVuSans.ttf",
+                 dejavu + "DejaVuSans-Bold.ttf", dejavu + "DejaVuSansMono.ttf",
+                 dejavu + "DejaVuSansMono-Bold.ttf"},
+                "NotoSansMono-Bold.ttf"},
+           Case{"DejaVu only",
+                {dejavu + "DejaVuSans.ttf", dejavu + "DejaVuSans-Bold.ttf", dejavu + "DejaVuSansMono.ttf",
+                 dejavu + "DejaVuSansMono-Bold.ttf", dejavu + "DejaVuSerif.ttf"},
+                "DejaVuSansMono-Bold.ttf"},
+           // The regular face of the only monospace font that has the symbols, thickened.
+           Case{"Noto bold, DejaVu regular",
+                {noto + "NotoSansMono-Bold.ttf", dejavu + "DejaVuSansMono.ttf"},
+                "NotoSansMono-Bold.ttf"},
+       }) {
+    SCOPED_TRACE(set_up.name);
+    FontSetUp fonts_only(set_up.files);
+    platform::SystemFonts fonts;
+    ASSERT_EQ(fonts.MonospaceBold(), fonts_only.FontFile(set_up.monospace_bold));
+    FontAtlas font(FileBytes(fonts.MonospaceBold()), &fonts, 20, "monospace,bold");
+    for (int code = 0; code < 256; ++code) EXPECT_EQ(Ink(font, code) == 0, Blank(code)) << "code " << code;
+  }
+}
+
+TEST(SystemFonts, TheSystemsOwnSetUpGivesEveryGlyph) {
+  platform::SystemFonts fonts;
+  ASSERT_FALSE(fonts.MonospaceBold().empty()) << "no monospace font (fonts-dejavu-core)";
+  FontAtlas font(FileBytes(fonts.MonospaceBold()), &fonts, 20, "monospace,bold");
+  for (int code = 0; code < 256; ++code) EXPECT_EQ(Ink(font, code) == 0, Blank(code)) << "code " << code;
+}
+
+TEST(SystemFonts, AGlyphNoFontHasStaysBlank) {
+  std::string noto_bold = std::string(kNoto) + "NotoSansMono-Bold.ttf";
+  FontAtlas without_fallback(FileBytes(noto_bold), nullptr, 20, "bold");
+  for (int code : kNotInNotoSansMono) EXPECT_EQ(Ink(without_fallback, code), 0) << "code " << code;
+  for (const auto& files : {std::vector<std::string>{noto_bold}, std::vector<std::string>{}}) {
+    FontSetUp fonts_only(files);
+    platform::SystemFonts fonts;
+    EXPECT_EQ(fonts.MonospaceBold().empty(), files.empty());
+    FontAtlas font(FileBytes(noto_bold), &fonts, 20, "bold");
+    for (int code : kNotInNotoSansMono) EXPECT_EQ(Ink(font, code), 0) << "code " << code;
+    EXPECT_GT(Ink(font, 'A'), 0);
+  }
+}
+
+// A proportional fallback's symbols are wider than a monospace cell: they are scaled down whole,
+// neither cut at the cell's sides nor squeezed.
+TEST(SystemFonts, AWideGlyphIsScaledToTheCell) {
+  std::string noto_bold = std::string(kNoto) + "NotoSansMono-Bold.ttf";
+  std::string sans_bold = std::string(kDejaVu) + "DejaVuSans-Bold.ttf";
+  FontSetUp proportional_fallback({noto_bold, sans_bold});
+  platform::SystemFonts fonts;
+  FontAtlas font(FileBytes(noto_bold), &fonts, 20, "bold");
+  FontAtlas own(FileBytes(sans_bold), nullptr, 20, "bold");
+  ASSERT_LT(font.CellWidth(), own.CellWidth());
+  for (int code : kNotInNotoSansMono) {
+    InkBox fallback = BoxOf(font, code);
+    InkBox original = BoxOf(own, code);
+    ASSERT_LT(fallback.left, fallback.right) << "code " << code;
+    EXPECT_NEAR(fallback.Aspect(), original.Aspect(), 0.2 * original.Aspect()) << "code " << code;
+    EXPECT_LE(fallback.bottom - fallback.top, original.bottom - original.top) << "code " << code;
+  }
+}
+
 class Font : public ::testing::Test {
  protected:
   void SetUp() override {
-    system_font = platform::FindMonospaceBoldFont();
+    system_font = fonts.MonospaceBold();
     ASSERT_FALSE(system_font.empty()) << "no monospace font (fonts-dejavu-core)";
     bytes = FileBytes(system_font);
   }
+  platform::SystemFonts fonts;
   std::string system_font;
   std::vector<std::uint8_t> bytes;
 };
 
-TEST_F(Font, EveryCodePageGlyphHasInkExceptTheBlanks) {
-  FontAtlas font(bytes, {}, 20, "monospace,bold");
+TEST_F(Font, DistinctGlyphsDiffer) {
+  FontAtlas font(bytes, &fonts, 20, "monospace,bold");
   EXPECT_GT(font.CellHeight(), font.CellWidth());
   EXPECT_GE(font.CellHeight(), 20);
-  for (int code = 0; code < 256; ++code) {
-    bool blank = code == 0 || code == 32 || code == 255;
-    EXPECT_EQ(Ink(font, code) == 0, blank) << "code " << code;
-  }
-  // Distinct glyphs really differ: the arrows of the control range, letters.
+  // The arrows of the control range, letters.
   auto same = [&](int a, int b) {
     return std::ranges::equal(font.Glyph(static_cast<std::uint8_t>(a)),
                               font.Glyph(static_cast<std::uint8_t>(b)));
   };
   EXPECT_FALSE(same(0x18, 0x19));
   EXPECT_FALSE(same('A', 'B'));
+  EXPECT_FALSE(same(0x04, 0x17));
 }
 
 TEST_F(Font, BoldThickensAFaceThatIsNotBold) {
   std::vector<std::uint8_t> regular = FileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
   if (regular.empty()) GTEST_SKIP() << "DejaVu Sans Mono regular is not installed";
-  FontAtlas plain(regular, {}, 20, "monospace");
-  FontAtlas bold(regular, {}, 20, "Monospace, BOLD");
+  FontAtlas plain(regular, nullptr, 20, "monospace");
+  FontAtlas bold(regular, nullptr, 20, "Monospace, BOLD");
   EXPECT_GT(Ink(bold, 'H'), Ink(plain, 'H'));
   EXPECT_EQ(Ink(bold, 0xDB), Ink(plain, 0xDB));
 }
 
 TEST_F(Font, SizeSetsTheCell) {
-  FontAtlas small(bytes, {}, 10, "bold");
-  FontAtlas large(bytes, {}, 40, "bold");
+  FontAtlas small(bytes, nullptr, 10, "bold");
+  FontAtlas large(bytes, nullptr, 40, "bold");
   EXPECT_LT(small.CellHeight(), large.CellHeight());
   EXPECT_LT(small.CellWidth(), large.CellWidth());
 }
@@ -381,7 +524,7 @@ TEST_F(Font, DataThatIsNoFontFailsWithError5) {
   std::vector<std::uint8_t> junk(1000, 0x41);
   for (const auto& data : {std::vector<std::uint8_t>{}, junk}) {
     try {
-      FontAtlas font(data, bytes, 20, "bold");
+      FontAtlas font(data, &fonts, 20, "bold");
       ADD_FAILURE() << "accepted";
     } catch (const platform::RuntimeError& error) {
       EXPECT_EQ(error.number, 5);
