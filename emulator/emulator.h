@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "emulator/machine.h"
+#include "emulator/step_notation.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/runtime_error.h"
@@ -69,6 +70,9 @@ class Emulator {
   void ExecuteKey(std::string_view code);
 
  private:
+  // Tests reach the subroutines that no key calls directly.
+  friend struct EmulatorTestAccess;
+
   // One row of the key code table: the codes it takes (one byte each), whether the keyboard lock
   // ends it at once, and its branch.
   struct KeyBranch {
@@ -164,8 +168,44 @@ class Emulator {
   void AddInstructionTime(int16_t operation, std::string& value, int16_t wheel);
   void TimerResetKey();  // the integral sign
 
-  // --- Program memory (program.cpp) ---
+  // --- Program memory, recording, jumps and listing (program.cpp) ---
   void RecordStep();
+  void RecordProgramKey();  // "r"
+  void PrintProgramKey();   // "p"
+  void StartStopKey();      // "S", and "RS" after "R"
+  void JumpKey();           // "V", "W", "Y", "Z"
+  // Searches the reference step of PendingInstruction and goes on after it, starting a manual run;
+  // show_m prints M's operand line instead of the step alone.
+  void Jump(bool show_m);
+  // StepCharPosition := 1 and InstructionPointer on to the next step.
+  void MoveToNextStep();
+  // The number of the step that holds `step`, or 999 (red lamp, error 4).
+  int16_t FindReference(const std::string& step);
+  void ProgramLister();
+
+  // --- Transfer, print and clear instructions (transfers.cpp) ---
+  void SlashKey();          // "/"
+  void PrintKey();          // diamond
+  void ClearRegisterKey();  // "*"
+  void RegisterToAKey();    // arrow down
+  void StoreKey();          // arrow up
+  void ExchangeKey();       // arrow up-down
+  // Appends the key to PendingInstruction, an empty one first becoming "M" when supply_m; while
+  // Record Program is on, records the step instead and returns false.
+  bool ComposeTransfer(bool supply_m);
+  // Adds the time of the operation with an empty value and ends the instruction.
+  void FinishTimedInstruction(int16_t operation);
+  // SplitSelected := the second character of PendingInstruction is "/".
+  void SelectSplit();
+  // Register B to F, or its second half; nullptr while it holds program steps.
+  std::string* TransferRegister(char letter, bool split);
+  void PrintOperandLine(const std::string& value);
+
+  // --- Program constants (constants.cpp) ---
+  void PlantJumpReference();
+  void ConstantDecoder();
+  void ConstantEncoder();
+  static std::string EncodeConstantDigit(const std::string& text);
 
   // --- Magnetic cards, the card-number keypad and the card index (cards.cpp) ---
   void CardSlot();  // ";"
@@ -207,6 +247,8 @@ class Emulator {
   bool WindowCloseRequested();
 
   Machine machine_;
+  // The constant decoder's digits; a slot keeps its digit from one constant to the next.
+  ConstantDigitTable constant_digits_;
   platform::Host& host_;
   platform::TextPage& page_;
   platform::Files files_;

@@ -4,12 +4,14 @@
 
 #include "emulator/emulator.h"
 #include "emulator/key_codes.h"
+#include "platform/print_format.h"
 
 namespace {
 
 using platform::LineEnd;
 
 constexpr std::string_view kScreenCopy = "p101.$$$";
+constexpr std::string_view kTimerMask = "#,###,###.### ";
 
 std::string_view Trim(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -107,7 +109,10 @@ void Emulator::ShowTimer() {
   page_.SetColours(15, 4);
   page_.Locate(25, 60);
   page_.Print("Timer ");
-  page_.PrintNumberMask("#,###,###.### ", machine_.SimulatedTime / 1000);
+  // A time too long for the mask keeps its overflow mark but stays in its field: on the bottom row a
+  // longer text would scroll the whole screen.
+  page_.Print(
+      platform::FormatNumberMask(kTimerMask, machine_.SimulatedTime / 1000).substr(0, kTimerMask.size()));
   page_.SetColours(7, 0);
 }
 

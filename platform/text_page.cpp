@@ -50,7 +50,9 @@ void TextPage::SetColours(int foreground, int background) {
 
 void TextPage::SetPalette(int colour, int ega_value) {
   if (colour < 0 || colour > 15 || ega_value < 0 || ega_value > 63) Fail(kIllegalFunctionCall);
-  palette_[static_cast<std::size_t>(colour)] = static_cast<std::uint8_t>(ega_value);
+  std::uint8_t& entry = palette_[static_cast<std::size_t>(colour)];
+  if (entry == ega_value) return;
+  entry = static_cast<std::uint8_t>(ega_value);
   ++version_;
 }
 
@@ -120,7 +122,6 @@ void TextPage::Clear() {
   BlankRow(rows_, attribute);
   row_ = window_top_;
   column_ = 1;
-  ++version_;
 }
 
 int TextPage::CharacterAt(int row, int column) const {
@@ -136,7 +137,6 @@ std::uint8_t TextPage::ReadByte(int offset) const {
 void TextPage::WriteByte(int offset, std::uint8_t value) {
   if (offset < 0 || offset >= static_cast<int>(bytes_.size())) Fail(kIllegalFunctionCall);
   PutByte(offset, value);
-  ++version_;
 }
 
 void TextPage::Save(const std::string& file) const {
@@ -167,20 +167,25 @@ void TextPage::LoadImageData(std::span<const std::uint8_t> data) {
   for (std::size_t k = 0; k < length; ++k) {
     long target = start + static_cast<long>(k);
     if (target >= 0 && target < static_cast<long>(bytes_.size())) {
-      bytes_[static_cast<std::size_t>(target)] = data[kImageHeaderSize + k];
+      PutByte(static_cast<int>(target), data[kImageHeaderSize + k]);
     }
   }
-  ++version_;
 }
 
-void TextPage::PutByte(int offset, std::uint8_t value) { bytes_[static_cast<std::size_t>(offset)] = value; }
+// Every change of a byte goes through here, so that writing what a cell already holds (the lamps
+// and panel fields redrawn on every main-loop pass) does not make a host redraw the window.
+void TextPage::PutByte(int offset, std::uint8_t value) {
+  std::uint8_t& byte = bytes_[static_cast<std::size_t>(offset)];
+  if (byte == value) return;
+  byte = value;
+  ++version_;
+}
 
 void TextPage::PutGlyph(std::uint8_t glyph) {
   int offset = CellOffset(row_, column_);
   PutByte(offset, glyph);
   PutByte(offset + 1, Attribute());
   ++column_;
-  ++version_;
 }
 
 void TextPage::NewLine() {

@@ -50,7 +50,8 @@ class TextPage {
   std::span<const std::uint8_t> Bytes() const { return bytes_; }
   // EGA value (0-63) shown for each colour number 0-15.
   const std::array<std::uint8_t, 16>& Palette() const { return palette_; }
-  // Bumped on every change of cells, palette or size; cursor moves alone do not count.
+  // Bumped on every change of cells, palette or size; cursor moves and rewriting what the page
+  // already holds do not count.
   std::uint64_t Version() const { return version_; }
 
   // --- Graphics page and growth ---

@@ -85,11 +85,10 @@ check_column:
   }
   j = i;
 
-next_j:
-  {
-    const int values[] = {board, i, j};
-    print_line("Next j: Board = ", 3, next_j_labels, values);
-  }
+next_j : {
+  const int values[] = {board, i, j};
+  print_line("Next j: Board = ", 3, next_j_labels, values);
+}
   j = j - 1;
   if (j <= 0) goto next_column;
   rowj = row1_j % 10;

@@ -201,7 +201,6 @@ TEST_F(CardMenuWindowTest, MemoryViewColoursConstantsAndReferenceSteps) {
   Press(Map::kCalculator, '=');
   Press(Map::kMenu, '@');
   const Image view = Screenshot(window);
-  SavePng(view, CARD_MENU_SHOT_PNG);
 
   const Rgb light_red = EgaRgb(60);
   const Rgb light_blue = EgaRgb(57);

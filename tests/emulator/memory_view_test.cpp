@@ -117,6 +117,7 @@ TEST_F(MemoryViewTest, AConstantWithoutItsEndColoursTheRestAndIsForgottenAtTheNe
   machine().ProgramMemory[10] = kConstantStart;
   machine().ProgramMemory[11] = "AV";
   machine().ProgramMemory[12] = "R+";
+  Click("=");
   host().PushKeys("q");
   OpenWindow("@", [] {});  // a first opening, closed by the waiting key
   ASSERT_FALSE(std::filesystem::exists("p101.$$$"));

@@ -290,6 +290,14 @@ TEST(TextPage, PaletteAndChangeCounter) {
   version = page.Version();
   page.Print("x");
   EXPECT_GT(page.Version(), version);
+  version = page.Version();
+  page.Locate(10, 10);
+  page.Print("x");
+  page.SetPalette(6, 55);
+  page.WriteByte(CellOffset(10, 10), 'x');
+  EXPECT_EQ(page.Version(), version) << "rewriting what the page already holds is no change";
+  page.WriteByte(CellOffset(10, 10) + 1, 0x1F);
+  EXPECT_GT(page.Version(), version);
   for (auto [colour, value] : {std::pair{16, 0}, {-1, 0}, {0, 64}, {0, -1}}) {
     EXPECT_EQ(ErrorOf([&] { page.SetPalette(colour, value); }), kIllegalFunctionCall);
   }

@@ -1,6 +1,5 @@
 // Runs the built queens program and checks its whole trace.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -80,8 +79,8 @@ TEST(Queens, LineCountsPerKind) {
   std::map<std::string, int> counts;
   for (const std::string& line : run.lines) ++counts[KindOf(line)];
   const std::map<std::string, int> expected = {
-      {"Next j", 42338},         {"Check column", 17685},   {"Next row", 15720},
-      {"Next column", 2057},     {"Previous column", 1965}, {"Solution", 92},
+      {"Next j", 42338},     {"Check column", 17685},   {"Next row", 15720},
+      {"Next column", 2057}, {"Previous column", 1965}, {"Solution", 92},
   };
   EXPECT_EQ(counts, expected);
 }

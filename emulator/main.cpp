@@ -1,0 +1,14 @@
+// TERVALO: the Programma 101 emulator in a window.
+#include "emulator/emulator.h"
+#include "platform/glut_host.h"
+
+int main(int argc, char** argv) {
+  platform::GlutHost host(argc, argv);
+  Emulator emulator(host);
+  try {
+    return emulator.Run();
+  } catch (const platform::WindowClosed&) {
+    // Closing the window ends the program at once; every line already written is on disk.
+    return 0;
+  }
+}

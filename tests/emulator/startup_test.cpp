@@ -1,0 +1,334 @@
+// Start-up, the command line, "p101.inf", failures during start-up, the main loop's clicks, power-off
+// and the busy wait.
+#include <cstdlib>
+
+#include "emulator_fixture.h"
+
+namespace {
+
+using StartUpTest = EmulatorTest;
+
+TEST_F(StartUpTest, LeavesTheMachineInItsPowerOnState) {
+  Start();
+  const Machine& m = machine();
+  for (const std::string& reg : m.RegisterSet) EXPECT_EQ(reg, "0");
+  EXPECT_EQ(m.RegisterRExtension, "0");
+  EXPECT_EQ(m.InstructionPointer, 0);
+  EXPECT_EQ(m.Running, kFalse);
+  EXPECT_EQ(m.ResetPending, kTrue);
+  EXPECT_EQ(m.InstructionComplete, kTrue);
+  EXPECT_EQ(m.TapeLine, std::string(28, ' '));
+  EXPECT_EQ(m.TapeColumn, 7);
+  EXPECT_EQ(m.DecimalWheel, 2);
+  EXPECT_EQ(m.RecordProgramSwitch, "OFF");
+  EXPECT_EQ(m.PrintProgramSwitch, "OFF");
+  EXPECT_EQ(m.KeyboardLock, "UNLOCK");
+  EXPECT_EQ(m.PrintMask, std::string(22, '#') + ".##");
+  EXPECT_EQ(m.MaximumMagnitude.substr(0, 23), "10000000000000000000000");
+  EXPECT_EQ(m.OverflowLimit.substr(0, 21), "100000000000000000000");
+  const std::vector<std::string> click_map = FileLines("form/p101.frm");
+  const std::vector<std::string> keypad = FileLines("form/p101-2.frm");
+  const std::vector<std::string> menu = FileLines("p101.mnu");
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(m.ClickMap[row], click_map.at(row - 1));
+    EXPECT_EQ(m.KeypadClickMap[row], keypad.at(row - 1));
+  }
+  for (int item = 1; item <= 7; ++item) EXPECT_EQ(m.MenuItems[item], menu.at(item - 1));
+  EXPECT_EQ(m.MenuItems[0], "");
+  EXPECT_EQ(m.MenuItems[8], "");
+
+  EXPECT_EQ(host().Title(), "P101 EMULATOR for KUMBRA");
+  EXPECT_EQ(EventsStartingWith("font"), std::vector<std::string>{"font \\Fonts\\cour.ttf 20 monospace,bold"});
+  EXPECT_EQ(EventsStartingWith("graphics"), std::vector<std::string>{"graphics 800x600"});
+  EXPECT_EQ(EventsStartingWith("picture"), std::vector<std::string>{"picture intro.jpg"});
+  EXPECT_EQ(EventsStartingWith("move"), std::vector<std::string>{"move 0 0"});
+  EXPECT_GE(host().Clock(), 12 * 3600.0 + 5.3);  // the picture's 5 seconds and the panel's 0.3
+
+  EXPECT_EQ(page().Palette()[6], 55);
+  EXPECT_EQ(page().Palette()[5], 56);
+  EXPECT_EQ(page().Palette()[3], 63);
+  EXPECT_EQ(page().CharacterAt(1, 77), 0x19);
+  EXPECT_EQ(Attribute(14, 67), 12);  // red lamp on
+  EXPECT_EQ(Attribute(13, 7), 0 + 16 * 7);
+  EXPECT_EQ(PageText(14, 39, 3), "OFF");
+  EXPECT_EQ(PageText(14, 45, 3), "OFF");
+  EXPECT_EQ(PageText(14, 51, 6), "UNLOCK");
+  EXPECT_EQ(PageText(20, 59, 2), " 2");
+  EXPECT_TRUE(host().PointerVisible());
+  EXPECT_TRUE(std::filesystem::exists("p101tape.prn"));
+  EXPECT_TRUE(std::filesystem::exists("p101dbg.prn"));
+}
+
+TEST_F(StartUpTest, ReadsTheCommandLineOptionsAnywhereInAnyCase) {
+  struct Case {
+    std::string command_line;
+    int16_t no_debug, sound, printer, italian;
+    std::string port;
+  };
+  const Case cases[] = {
+      {"", kFalse, kFalse, kFalse, kFalse, ""},
+      {"/nodebug", kTrue, kFalse, kFalse, kFalse, ""},
+      {"/SOUND/IT", kFalse, kTrue, kFalse, kTrue, ""},
+      {"/us /Sound", kFalse, kTrue, kFalse, kFalse, ""},
+      {"/PRINTER9", kFalse, kFalse, kFalse, kFalse, "9"},
+      {"/printerx", kFalse, kFalse, kFalse, kFalse, "x"},
+      {"/PRINTER3;rm -rf", kFalse, kFalse, kFalse, kFalse, "3;rm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command_line);
+    Start(c.command_line);
+    EXPECT_EQ(machine().NoDebug, c.no_debug);
+    EXPECT_EQ(machine().SoundEnabled, c.sound);
+    EXPECT_EQ(machine().ExternalPrinter, c.printer);
+    EXPECT_EQ(machine().ItalianKeyboard, c.italian);
+    EXPECT_EQ(machine().PrinterPort, c.port);
+    EXPECT_EQ(machine().ResetPending, kTrue);  // start-up ran to its end
+    emulator_.reset();
+  }
+}
+
+TEST_F(StartUpTest, NoDebugOpensNoDebugFile) {
+  Start("/NODEBUG");
+  EXPECT_TRUE(std::filesystem::exists("p101tape.prn"));
+  EXPECT_FALSE(std::filesystem::exists("p101dbg.prn"));
+}
+
+TEST_F(StartUpTest, PrinterPortSendsEveryTapeLineToItsDevice) {
+  const std::string device = (std::filesystem::current_path() / "lpt2.out").string();
+  setenv("P101_LPT2", device.c_str(), 1);
+  StartReady("/SOUND/PRINTER2/IT");
+  unsetenv("P101_LPT2");
+  EXPECT_EQ(machine().ExternalPrinter, kTrue);
+  EXPECT_EQ(machine().PrinterPort, "2");
+  EXPECT_EQ(machine().ItalianKeyboard, kTrue);
+  Keys("7+");
+  EXPECT_EQ(FileLines(device), std::vector<std::string>{Tape("7  +")});
+  EXPECT_EQ(TapeLines(), std::vector<std::string>{Tape("7  +")});
+}
+
+TEST_F(StartUpTest, PrinterAloneIsPortOne) {
+  const std::string device = (std::filesystem::current_path() / "lpt1.out").string();
+  setenv("P101_LPT1", device.c_str(), 1);
+  Start("/PRINTER");
+  unsetenv("P101_LPT1");
+  EXPECT_EQ(machine().PrinterPort, "1");
+  EXPECT_EQ(machine().ExternalPrinter, kTrue);
+  EXPECT_TRUE(std::filesystem::exists(device));
+}
+
+TEST_F(StartUpTest, UsageTextEndsTheProgramAfterTheClosingPrompt) {
+  host_ = std::make_unique<platform::ScriptedHost>();
+  host_->SetCommandLine("/SOUND /?");
+  host_->PushLaterKeys("x");
+  emulator_ = std::make_unique<Emulator>(*host_);
+  EXPECT_EQ(emulator_->Run(), 0);
+  EXPECT_TRUE(emulator_->Ended());
+  EXPECT_FALSE(emulator_->Pass());
+  EXPECT_EQ(PageText(2, 1, 52), "Emulatore Olivetti Programma 101 (32/64 bit version)");
+  EXPECT_EQ(PageText(4, 1, 58), "TERVALO [/?] | [[/NODEBUG] [/PRINTERx] [/IT|/US] [/SOUND]]");
+  EXPECT_EQ(PageText(11, 1, 47), "/SOUND       abilita il suono (solo a 32/64bit)");
+  EXPECT_EQ(PageText(25, 1, 25), "Press any key to continue");
+  EXPECT_EQ(EventsStartingWith("picture").size(), 1u);
+  EXPECT_GE(host().Clock(), 12 * 3600.0 + 5);
+  EXPECT_FALSE(std::filesystem::exists("p101tape.prn"));
+  EXPECT_FALSE(std::filesystem::exists("p101dbg.prn"));
+  EXPECT_TRUE(host().ScriptDone());
+}
+
+TEST(WheelLineTest, ReadsANumberRoundedHalfToEven) {
+  const std::pair<std::string, int> cases[] = {
+      {" 2 ", 2},  {"3.5", 4},   {"2.5", 2},  {"-2.5", -2},     {" 1 2 ", 12}, {"\t7", 7},
+      {"1E1", 10}, {"15D0", 15}, {"1.5e", 2}, {"abc", 0},       {"", 0},       {"4x9", 4},
+      {"+6", 6},   {".5", 0},    {"-1", -1},  {"32767", 32767},
+  };
+  for (const auto& [line, wheel] : cases) EXPECT_EQ(ReadWheelLine(line), wheel) << line;
+}
+
+TEST(WheelLineTest, AValueBeyondSixteenBitsIsAnOverflow) {
+  for (const char* line : {"32768", "-40000", "1E30"}) {
+    try {
+      ReadWheelLine(line);
+      ADD_FAILURE() << line;
+    } catch (const platform::RuntimeError& failure) {
+      EXPECT_EQ(failure.number, 6);
+    }
+  }
+}
+
+TEST_F(StartUpTest, SwitchLinesAreTakenUnchanged) {
+  WriteConfiguration("3.5", "on", "ON ", "LOCK");
+  StartReady();
+  EXPECT_EQ(machine().DecimalWheel, 4);
+  EXPECT_EQ(machine().RecordProgramSwitch, "on");
+  EXPECT_EQ(PageText(14, 39, 3), "on ");
+  Keys("5");  // locked: nothing
+  EXPECT_EQ(machine().RecordProgramOn, kFalse);
+  EXPECT_EQ(machine().PrintProgramOn, kFalse);
+  EXPECT_EQ(machine().KeyboardUnlocked, kFalse);
+  EXPECT_EQ(Reg(kRegM), "0");
+}
+
+// A failing start-up step leaves every later step undone; the main loop still runs.
+TEST_F(StartUpTest, AFailureLeavesTheRestOfStartUpUndone) {
+  struct Case {
+    std::string missing;
+    bool configuration_read;
+    bool click_map_read;
+  };
+  const Case cases[] = {
+      {"intro.jpg", false, false},     {"p101.inf", false, false}, {"form/p101.frm", true, false},
+      {"form/p101-2.frm", true, true}, {"p101.mnu", true, true},   {"schermi/p101.bld", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    const std::string saved = ReadFile(c.missing);
+    std::filesystem::remove(c.missing);
+    Start();
+    EXPECT_EQ(machine().ResetPending, kFalse);
+    EXPECT_EQ(Reg(kRegA), "");
+    EXPECT_EQ(machine().RecordProgramSwitch, c.configuration_read ? "OFF" : "");
+    EXPECT_EQ(machine().ClickMap[2].empty(), !c.click_map_read);
+    EXPECT_FALSE(host().PointerVisible());
+    EXPECT_TRUE(emulator_->Pass());
+    emulator_.reset();
+    WriteFile(c.missing, saved);
+  }
+}
+
+// Without the keyboard picture the registers, the tape line and the print mask were never set up;
+// every key must still end in its own handling or in the error handler.
+TEST_F(StartUpTest, EveryKeyIsSafeAfterAnUnfinishedStartUp) {
+  std::filesystem::remove("schermi/p101.bld");
+  Start();
+  // The dialogs and windows that wait for a click of their own (configuration, card slot, memory
+  // view, help pages) are left out, as are the menu, which changes the click map, and power-off.
+  const std::string_view left_out = "\x0F;@\\=O ";
+  std::string codes;
+  for (int row = 1; row <= 25; ++row) {
+    for (char code : machine().ClickMap[row]) {
+      if (left_out.find(code) == std::string_view::npos && codes.find(code) == std::string::npos)
+        codes += code;
+    }
+  }
+  ASSERT_GT(codes.size(), 30u);
+  for (int round = 0; round < 2; ++round) {
+    for (char code : codes) {
+      SCOPED_TRACE(std::string(1, code));
+      ASSERT_NO_THROW(Click(std::string(1, code)));
+    }
+  }
+  Click("O");
+  EXPECT_TRUE(emulator_->Ended());
+}
+
+TEST_F(StartUpTest, WithoutAClickMapEveryClickBeeps) {
+  std::filesystem::remove("p101.inf");
+  Start();
+  host().ClearEvents();
+  ClickAt(3, 3, 1);
+  EXPECT_EQ(Count("beep"), 1u);
+  // The transient file was closed by the failure, so the keypad map can still be read.
+  EXPECT_FALSE(emulator_->files().IsOpen(kTransientFile));
+}
+
+TEST_F(StartUpTest, AShortConfigurationFileStopsStartUpAfterWhatItHolds) {
+  WriteFile("p101.inf", CrLfLines({" 5 ", "ON"}));
+  Start();
+  EXPECT_EQ(machine().DecimalWheel, 5);
+  EXPECT_EQ(machine().RecordProgramSwitch, "ON");
+  EXPECT_EQ(machine().PrintProgramSwitch, "");
+  EXPECT_EQ(machine().ResetPending, kFalse);
+}
+
+TEST_F(StartUpTest, ClickPastTheEndOfAClickMapLineIsTheEmptyCode) {
+  StartReady("/SOUND");
+  machine().ClickMap[2] = "  ";
+  const double before = host().Clock();
+  ClickAt(2, 40, 1);
+  // Both key sounds play, then the refusal beep, then the pause.
+  const std::vector<std::string> expected = {"sound-open",   "sound-play", "sound-close", "sound-open",
+                                             "sound-volume", "sound-play", "sound-close", "beep"};
+  std::vector<std::string> kinds;
+  for (const std::string& event : host().Events()) kinds.push_back(event.substr(0, event.find(' ')));
+  EXPECT_EQ(kinds, expected);
+  EXPECT_NE(host().Events()[0].find("resetKey.wav"), std::string::npos);
+  EXPECT_NE(host().Events()[3].find("keyboardKey.wav"), std::string::npos);
+  EXPECT_GT(host().Clock() - before, 0.4 + 0.2 + 0.25);
+}
+
+TEST_F(StartUpTest, OnlyTheLeftButtonAloneClicksInManualMode) {
+  StartReady();
+  int row = 0;
+  int column = 0;
+  ASSERT_TRUE(FindCell("7", row, column));
+  ClickAt(row, column, 2);
+  ClickAt(row, column, 3);
+  EXPECT_EQ(Reg(kRegM), "0");
+  ClickAt(row, column, 1);
+  EXPECT_EQ(Reg(kRegM), " 7");
+}
+
+TEST_F(StartUpTest, AHeldButtonRepeatsTheKeyAfterEachPause) {
+  StartReady();
+  int row = 0;
+  int column = 0;
+  ASSERT_TRUE(FindCell("4", row, column));
+  host().PushMouse(row, column, 1, 3);
+  for (int pass = 0; pass < 3; ++pass) emulator_->Pass();
+  EXPECT_EQ(Reg(kRegM), " 444");
+}
+
+TEST_F(StartUpTest, PowerOffWritesTheConfigurationAndEnds) {
+  StartReady();
+  Keys("ddk");
+  Click("O");
+  EXPECT_TRUE(emulator_->Ended());
+  EXPECT_FALSE(emulator_->Pass());
+  EXPECT_EQ(emulator_->ExitStatus(), 0);
+  EXPECT_EQ(ReadFile("p101.inf"), " 0 \r\nOFF\r\nOFF\r\nLOCK\r\n");
+  EXPECT_FALSE(emulator_->files().IsOpen(kTapeFile));
+  EXPECT_FALSE(emulator_->files().IsOpen(kDebugFile));
+  EXPECT_EQ(PageText(14, 39, 10), std::string(10, ' '));
+  EXPECT_FALSE(host().PointerVisible());
+}
+
+TEST_F(StartUpTest, PowerOffThatCannotWriteTheConfigurationGoesOn) {
+  StartReady();
+  std::filesystem::remove("p101.inf");
+  std::filesystem::create_directory("p101.inf");
+  Click("O");
+  EXPECT_FALSE(emulator_->Ended());
+  EXPECT_FALSE(emulator_->files().IsOpen(kTapeFile));
+  EXPECT_TRUE(emulator_->Pass());
+}
+
+TEST_F(StartUpTest, PowerOnGateIgnoresEveryKeyUntilTheFirstReset) {
+  Start("/SOUND");
+  host().ClearEvents();
+  const double before = host().Clock();
+  for (const char* code : {"5", "O", "L", "d", "+", "k"}) Click(code);
+  ClickAt(1, 1, 1);  // empty code
+  EXPECT_TRUE(host().Events().empty());
+  EXPECT_LT(host().Clock() - before, 0.1);
+  EXPECT_EQ(Reg(kRegM), "0");
+  EXPECT_EQ(machine().DecimalWheel, 2);
+  EXPECT_FALSE(emulator_->Ended());
+
+  Click("t");
+  EXPECT_EQ(machine().ResetPending, kFalse);
+  EXPECT_EQ(Attribute(14, 67), 8);  // red lamp off
+  EXPECT_EQ(Attribute(14, 59), 2);  // ready lamp on
+  EXPECT_EQ(Heard(), std::vector<std::string>{"play resetKey.wav"});
+  EXPECT_GT(host().Clock() - before, 0.4);
+  EXPECT_LT(host().Clock() - before, 0.7);  // no closing pause
+}
+
+TEST_F(StartUpTest, BusyWaitAcrossMidnightEndsOnTime) {
+  StartReady();
+  host().SetClock(86400 - 0.2);
+  emulator_->ExecuteKey("M");
+  EXPECT_GT(host().Clock(), 0.15);
+  EXPECT_LT(host().Clock(), 0.6);
+}
+
+}  // namespace

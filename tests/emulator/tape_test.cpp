@@ -1,0 +1,206 @@
+// The paper tape: notation of printed steps, the feed, sounds, the tape and debug files, a fresh tape
+// and the files in the text editor.
+#include "emulator_access.h"
+#include "emulator_fixture.h"
+
+namespace {
+
+using TapeTest = EmulatorTest;
+
+const std::string kSlashDiamond = std::string("/") + kDiamond;
+const std::string kSlashExchange = std::string("/") + kArrowUpDown;
+
+// "a" prints the pending instruction as a tape line of its own.
+TEST_F(TapeTest, PrintedStepsShowTheTapeNotation) {
+  struct Case {
+    std::string pending;
+    std::string record;
+    std::string printed;
+    std::string print = "OFF";
+  };
+  const Case cases[] = {
+      {"", "OFF", std::string(28, ' ')},
+      {"B", "OFF", Tape("B")},
+      {"B/+", "OFF", Tape("b+")},
+      {"A/" + std::string(1, kArrowUp), "OFF", Tape("a" + std::string(1, kArrowUp))},
+      {"/V", "OFF", Tape("V")},
+      {"B//+", "OFF", std::string(25, ' ') + "b+"},
+      {std::string("M") + kDiamond, "OFF", Tape(std::string(1, kDiamond))},
+      {kSlashDiamond, "OFF", std::string(28, ' ')},
+      {kSlashExchange, "OFF", Tape(kSlashExchange)},
+      {"B/+", "ON", Tape("B/+")},
+      {std::string("M") + kDiamond, "ON", Tape(std::string("M") + kDiamond)},
+      {"B/+", "OFF", Tape("B/+"), "ON"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pending + " record " + c.record + " print " + c.print);
+    WriteConfiguration(" 2 ", c.record, c.print, "UNLOCK");
+    StartReady();
+    machine().PendingInstruction = c.pending;
+    Click("a");
+    EXPECT_EQ(TapeLines(), std::vector<std::string>{c.printed});
+    EXPECT_EQ(PageText(12, 7, static_cast<int>(c.printed.size())), c.printed);
+    EXPECT_EQ(machine().PendingInstruction, c.pending);
+    EXPECT_EQ(machine().SimulatedTime, 0.0);
+    emulator_.reset();
+    std::filesystem::remove("p101tape.prn");
+  }
+}
+
+TEST_F(TapeTest, ASlashInTheFirstPlaceIsAnIllegalCallThatPrintsNothing) {
+  StartReady();
+  machine().PendingInstruction = "/" + std::string(30, 'B');
+  Click("a");
+  EXPECT_TRUE(TapeLines().empty());
+  EXPECT_EQ(PageText(12, 7, 28), std::string(28, ' '));
+  EXPECT_FALSE(emulator_->Ended());
+}
+
+TEST_F(TapeTest, ALineThatDoesNotAdvanceOverwritesTheLastAndIsStillFiled) {
+  StartReady();
+  Keys("1+");
+  EmulatorTestAccess::PrintTapeLine(*emulator_, Tape("9   "), kTrue, 0);
+  EXPECT_EQ(PageText(12, 7, 28), Tape("9   "));
+  EXPECT_EQ(PageText(11, 7, 28), std::string(28, ' '));
+  EXPECT_EQ(TapeLines(), (std::vector<std::string>{Tape("1  +"), Tape("9   ")}));
+}
+
+TEST_F(TapeTest, ThePaperScrollsUpOneRowPerLine) {
+  StartReady();
+  const std::string beside = PageText(1, 35, 1) + PageText(12, 6, 1);
+  for (int k = 1; k <= 14; ++k) {
+    Reg(kRegM) = std::to_string(k);
+    Click("+");
+  }
+  EXPECT_EQ(PageText(1, 7, 28), Tape("3  +"));
+  EXPECT_EQ(PageText(12, 7, 28), Tape("14  +"));
+  EXPECT_EQ(Attribute(1, 7), 0 + 16 * 7);
+  EXPECT_EQ(PageText(1, 35, 1) + PageText(12, 6, 1), beside);  // outside the paper nothing moves
+  EXPECT_EQ(TapeLines().size(), 14u);
+}
+
+TEST_F(TapeTest, PrintingSoundsOneTickPerCharacter) {
+  StartReady("/SOUND");
+  Keys("12");
+  host().ClearEvents();
+  Click("+");
+  std::vector<std::string> printing;
+  for (const std::string& event : host().Events()) {
+    if (event.find("digitPrint.wav") != std::string::npos)
+      printing.push_back(event.substr(0, event.find(' ')));
+  }
+  const std::vector<std::string> expected = {"sound-open", "sound-play", "sound-play", "sound-play",
+                                             "sound-play", "sound-play", "sound-close"};
+  EXPECT_EQ(printing, expected);  // "12  +": five characters after the leading blanks
+}
+
+TEST_F(TapeTest, ABlankLineFeedsWithItsOwnSound) {
+  StartReady("/SOUND");
+  host().ClearEvents();
+  Click("a");
+  EXPECT_EQ(Heard(), std::vector<std::string>{"play newLine.wav"});
+  EXPECT_EQ(TapeLines(), std::vector<std::string>{std::string(28, ' ')});
+}
+
+TEST_F(TapeTest, MissingPrintSoundBeepsForEachCharacter) {
+  std::filesystem::remove("digitPrint.wav");
+  StartReady("/SOUND");
+  Keys("7");
+  host().ClearEvents();
+  Click("-");
+  EXPECT_EQ(Count("beep"), 4u);  // "7  -"
+  EXPECT_EQ(TapeLines(), std::vector<std::string>{Tape("7  -")});
+}
+
+TEST_F(TapeTest, TheTraceWritesOneLinePerStepBeforeItsFirstKey) {
+  StartReady();
+  machine().ProgramMemory[1] = "B+";
+  machine().ProgramMemory[2] = "+";
+  Reg(kRegB) = "5";
+  Reg(kRegA) = "1";
+  Reg(kRegM) = " 3";
+  machine().InstructionPointer = 1;
+  machine().StepCharPosition = 1;
+  machine().Running = kTrue;
+  RunToStop();
+  const std::vector<std::string> expected = {
+      "  1 --> B+    " + RightAlign("1", 25) + RightAlign("3", 25) + RightAlign("0", 30),
+      "  2 --> +     " + RightAlign("6.00", 25) + RightAlign("5", 25) + RightAlign("6", 30),
+  };
+  EXPECT_EQ(DebugLines(), expected);
+  EXPECT_EQ(expected[0].size(), 94u);
+  EXPECT_EQ(Reg(kRegA), "11.00");
+  EXPECT_EQ(machine().InstructionPointer, 3);
+}
+
+TEST_F(TapeTest, NoDebugWritesNoTrace) {
+  StartReady("/NODEBUG");
+  machine().ProgramMemory[1] = "+";
+  machine().InstructionPointer = 1;
+  machine().StepCharPosition = 1;
+  machine().Running = kTrue;
+  RunToStop();
+  EXPECT_FALSE(std::filesystem::exists("p101dbg.prn"));
+  EXPECT_EQ(machine().InstructionPointer, 2);
+}
+
+TEST_F(TapeTest, AFreshTapeEmptiesBothFilesAndTheScreenPaper) {
+  StartReady();
+  Keys("3+");
+  machine().ErrorState = 1;
+  Click("L");
+  ASSERT_FALSE(TapeLines().empty());
+  ASSERT_FALSE(DebugLines().empty());
+  host().ClearEvents();
+  EmulatorTestAccess::ResetTape(*emulator_, machine().NoDebug);
+  EXPECT_EQ(ReadFile("p101tape.prn"), "");
+  EXPECT_EQ(ReadFile("p101dbg.prn"), "");
+  EXPECT_EQ(PageText(12, 7, 28), std::string(28, ' '));
+  EXPECT_EQ(Attribute(7, 61), 113);
+  EXPECT_EQ(Count("beep"), 1u);
+  Keys("4+");
+  EXPECT_EQ(TapeLines(), std::vector<std::string>{Tape("4  +")});
+}
+
+TEST_F(TapeTest, AFreshTapeKeepsTheDebugFileWithoutDebugging) {
+  WriteFile("p101dbg.prn", "old\r\n");
+  StartReady("/NODEBUG");
+  EmulatorTestAccess::ResetTape(*emulator_, machine().NoDebug);
+  EXPECT_EQ(ReadFile("p101dbg.prn"), "old\r\n");
+  EXPECT_FALSE(emulator_->files().IsOpen(kDebugFile));
+}
+
+TEST_F(TapeTest, AFreshTapeAfterTheFileWasRemovedStillOpensANewOne) {
+  StartReady();
+  std::filesystem::remove("p101tape.prn");
+  std::filesystem::remove("p101dbg.prn");
+  EmulatorTestAccess::ResetTape(*emulator_, machine().NoDebug);
+  Keys("4+");
+  EXPECT_EQ(TapeLines(), std::vector<std::string>{Tape("4  +")});
+}
+
+TEST_F(TapeTest, ViewingTheFilesRunsTheEditorOnEachAndRestoresTheScreen) {
+  StartReady();
+  Keys("3+");
+  std::vector<std::uint8_t> before(page().Bytes().begin(), page().Bytes().end());
+  for (int column = 61; column <= 77; ++column)
+    before[platform::CellOffset(6, column) + 1] = 113;  // menu row
+  host().ClearEvents();
+  EmulatorTestAccess::ViewTapeFiles(*emulator_, machine().NoDebug);
+  EXPECT_EQ(EventsStartingWith("run"),
+            (std::vector<std::string>{"run notepad p101tape.prn", "run notepad p101dbg.prn"}));
+  EXPECT_FALSE(std::filesystem::exists("p101.$$$"));
+  std::vector<std::uint8_t> after(page().Bytes().begin(), page().Bytes().end());
+  EXPECT_EQ(after, before);
+  Keys("4+");
+  EXPECT_EQ(TapeLines().size(), 2u);
+}
+
+TEST_F(TapeTest, ViewingWithoutDebuggingOpensOnlyTheTape) {
+  StartReady("/NODEBUG");
+  host().ClearEvents();
+  EmulatorTestAccess::ViewTapeFiles(*emulator_, machine().NoDebug);
+  EXPECT_EQ(EventsStartingWith("run"), std::vector<std::string>{"run notepad p101tape.prn"});
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+// libFuzzer target: any bytes as the start-up picture.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/picture.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  platform::DecodePicture({data, size});
+  return 0;
+}

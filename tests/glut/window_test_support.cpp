@@ -1,0 +1,225 @@
+#include "window_test_support.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <stb_image_write.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace window_test {
+namespace {
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// The X display of the tests; opened once.
+Display* TestDisplay() {
+  static Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) throw std::runtime_error("no X display (run the window tests under xvfb-run)");
+  return display;
+}
+
+int Shift(unsigned long mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1) == 0) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+}  // namespace
+
+TempDirectory::TempDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "p101-window-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDirectory::~TempDirectory() {
+  std::error_code error;
+  std::filesystem::remove_all(path_, error);
+}
+
+Process::Process(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
+                 const std::map<std::string, std::string>& environment) {
+  int pipe_ends[2];
+  if (pipe2(pipe_ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  std::map<std::string, std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string text = *entry;
+    std::size_t equals = text.find('=');
+    if (equals != std::string::npos) variables[text.substr(0, equals)] = text.substr(equals + 1);
+  }
+  for (const auto& [name, value] : environment) variables[name] = value;
+  std::vector<std::string> environment_texts;
+  for (const auto& [name, value] : variables) environment_texts.push_back(name + "=" + value);
+  std::vector<std::string> argument_texts = arguments;
+  std::vector<char*> argv = Pointers(argument_texts);
+  std::vector<char*> envp = Pointers(environment_texts);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  int failed = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_ends[1]);
+  output_ = pipe_ends[0];
+  if (failed != 0) {
+    pid_ = -1;
+    throw std::runtime_error("cannot start " + arguments[0]);
+  }
+}
+
+Process::~Process() {
+  if (pid_ > 0 && !ended_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status_, 0);
+  }
+  if (output_ >= 0) close(output_);
+}
+
+bool Process::ReadMore(std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd request{output_, POLLIN, 0};
+    int ready = poll(&request, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    char buffer[4096];
+    ssize_t count = read(output_, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    pending_.append(buffer, static_cast<std::size_t>(count));
+    bool whole_line = false;
+    for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
+      lines_.push_back(pending_.substr(0, end));
+      pending_.erase(0, end + 1);
+      whole_line = true;
+    }
+    if (whole_line) return true;
+  }
+}
+
+std::optional<std::string> Process::LineStartingWith(const std::string& prefix,
+                                                     std::chrono::milliseconds patience) {
+  auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    while (next_line_ < lines_.size()) {
+      const std::string& line = lines_[next_line_++];
+      if (line.starts_with(prefix)) return line;
+    }
+    if (!ReadMore(deadline)) return std::nullopt;
+  }
+}
+
+std::string Process::Transcript() const {
+  std::string text;
+  for (const std::string& line : lines_) text += line + "\n";
+  return text + pending_;
+}
+
+std::optional<int> Process::Wait(std::chrono::milliseconds patience) {
+  auto deadline = std::chrono::steady_clock::now() + patience;
+  while (!ended_) {
+    pid_t done = waitpid(pid_, &status_, WNOHANG);
+    if (done == pid_) {
+      ended_ = true;
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+    std::this_thread::sleep_for(10ms);
+  }
+  if (!WIFEXITED(status_)) return std::nullopt;
+  return WEXITSTATUS(status_);
+}
+
+std::string RunCommand(const std::vector<std::string>& arguments) {
+  Process command(arguments, std::filesystem::current_path());
+  std::string output;
+  while (auto line = command.LineStartingWith("", kPatience)) output += *line + "\n";
+  std::optional<int> code = command.Wait();
+  if (code != 0) throw std::runtime_error("command failed: " + arguments[0]);
+  return output;
+}
+
+unsigned long FindWindow(const std::string& title) {
+  std::string output = RunCommand({"xdotool", "search", "--sync", "--limit", "1", "--name", title});
+  return std::stoul(output);
+}
+
+Image Screenshot(unsigned long window) {
+  Display* display = TestDisplay();
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, window, &attributes) == 0) throw std::runtime_error("no such window");
+  XImage* shot = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                           static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (shot == nullptr) throw std::runtime_error("XGetImage failed");
+  Image image;
+  image.width = attributes.width;
+  image.height = attributes.height;
+  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+  int red_shift = Shift(shot->red_mask);
+  int green_shift = Shift(shot->green_mask);
+  int blue_shift = Shift(shot->blue_mask);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      unsigned long pixel = XGetPixel(shot, x, y);
+      image.pixels[static_cast<std::size_t>(y) * image.width + x] = {
+          static_cast<std::uint8_t>((pixel & shot->red_mask) >> red_shift),
+          static_cast<std::uint8_t>((pixel & shot->green_mask) >> green_shift),
+          static_cast<std::uint8_t>((pixel & shot->blue_mask) >> blue_shift)};
+    }
+  }
+  XDestroyImage(shot);
+  return image;
+}
+
+std::pair<int, int> WindowSize(unsigned long window) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(TestDisplay(), window, &attributes) == 0)
+    throw std::runtime_error("no such window");
+  return {attributes.width, attributes.height};
+}
+
+void SavePng(const Image& image, const std::filesystem::path& file) {
+  std::vector<std::uint8_t> bytes;
+  for (const platform::Rgb& pixel : image.pixels) {
+    bytes.insert(bytes.end(), {pixel.red, pixel.green, pixel.blue});
+  }
+  stbi_write_png(file.c_str(), image.width, image.height, 3, bytes.data(), image.width * 3);
+}
+
+void RequestClose(unsigned long window) {
+  Display* display = TestDisplay();
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+}  // namespace window_test

@@ -1,0 +1,102 @@
+// Helpers of the window tests: a temporary working directory, the probe program as a child
+// process with its output read line by line, X11 screenshots and window closing, and commands
+// such as xdotool.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/text_page.h"
+
+namespace window_test {
+
+using namespace std::chrono_literals;
+
+// Generous, for a loaded two-core machine.
+inline constexpr auto kPatience = 30s;
+
+// A fresh directory, removed with everything in it at the end.
+class TempDirectory {
+ public:
+  TempDirectory();
+  ~TempDirectory();
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A program started in a directory with extra environment variables, its standard output read
+// line by line. Killed at the end if still running.
+class Process {
+ public:
+  Process(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
+          const std::map<std::string, std::string>& environment = {});
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  // The next output line that starts with the prefix (earlier lines are skipped), or nothing
+  // when the program ends or the time runs out first.
+  std::optional<std::string> LineStartingWith(const std::string& prefix,
+                                              std::chrono::milliseconds patience = kPatience);
+  // Every line read so far, for failure messages.
+  std::string Transcript() const;
+  // The exit code, or nothing when it has not ended in time (or was killed by a signal).
+  std::optional<int> Wait(std::chrono::milliseconds patience = kPatience);
+
+ private:
+  bool ReadMore(std::chrono::steady_clock::time_point deadline);
+
+  pid_t pid_ = -1;
+  int output_ = -1;
+  std::string pending_;
+  std::vector<std::string> lines_;
+  std::size_t next_line_ = 0;
+  bool ended_ = false;
+  int status_ = 0;
+};
+
+// Whether the condition holds within the patience, asked again every few milliseconds.
+template <typename Condition>
+bool Eventually(Condition condition, std::chrono::milliseconds patience = kPatience) {
+  auto deadline = std::chrono::steady_clock::now() + patience;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// Runs a command to its end and returns its standard output (stderr goes to the test's).
+std::string RunCommand(const std::vector<std::string>& arguments);
+
+// The id of the window with this title, waiting for it to appear.
+unsigned long FindWindow(const std::string& title);
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<platform::Rgb> pixels;
+  const platform::Rgb& At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// What the X server shows of the window now.
+Image Screenshot(unsigned long window);
+// The window's size on the X server.
+std::pair<int, int> WindowSize(unsigned long window);
+void SavePng(const Image& image, const std::filesystem::path& file);
+// Asks the window to close, as a window manager's close button does.
+void RequestClose(unsigned long window);
+
+}  // namespace window_test

@@ -1,0 +1,149 @@
+// The real translator in a window under Xvfb, worked with the keyboard as a person does: a listing
+// name typed in lower case, and in further runs "*", a missing name and an empty answer. Each run
+// keeps a screenshot of its screens in TRANSLATOR_SCREENS.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/text_page.h"
+#include "window_test_support.h"
+
+namespace {
+
+using namespace window_test;
+using platform::Rgb;
+
+constexpr char kTitle[] = "P101 TO QBASIC TRANSLATOR for KUMBRA";
+
+Rgb Colour(int number) {
+  return platform::EgaRgb(platform::DefaultPalette()[static_cast<std::size_t>(number)]);
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class TranslatorWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"p101.tbl", "p101lib.001", "p101lib.002"}) {
+      std::filesystem::copy_file(std::filesystem::path(TRANSLATOR_DATA_DIR) / name, dir_.Path() / name);
+    }
+    std::ofstream(dir_.Path() / "PROG.TXT", std::ios::binary)
+        << "A/\x18\r\nR+\r\nR/x\r\nD\x18\r\nB\x18\r\n#INPUT\r\nQ\r\nB\x04\r\n";
+    std::filesystem::create_directories(TRANSLATOR_SCREENS);
+  }
+
+  void Start() {
+    process_ = std::make_unique<Process>(std::vector<std::string>{TRANSLATOR_BINARY}, dir_.Path(),
+                                         std::map<std::string, std::string>{{"ALSOFT_DRIVERS", "null"}});
+    // The window can be screenshot once it is mapped.
+    window_ = std::stoul(
+        RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--limit", "1", "--name", kTitle}));
+    // Without a window manager the window stands at (-1, -1), partly off the screen, where it
+    // cannot be screenshot; a window manager would have placed it.
+    RunCommand({"xdotool", "windowmove", "--sync", std::to_string(window_), "0", "0"});
+    RunCommand({"xdotool", "windowfocus", "--sync", std::to_string(window_)});
+    // The dialogue is up once the frame's blue fills the middle of the page.
+    ASSERT_TRUE(Eventually([&] { return CellIs(12, 40, Colour(1)); })) << process_->Transcript();
+  }
+
+  void TypeLine(const std::string& text) {
+    if (!text.empty()) RunCommand({"xdotool", "type", "--delay", "30", text});
+    RunCommand({"xdotool", "key", "Return"});
+  }
+
+  void Key() { RunCommand({"xdotool", "key", "space"}); }
+
+  // Whether a pixel near the top-left corner of a cell (row and column from 1; 25 rows filling
+  // the window) has the colour, within a small tolerance.
+  bool CellIs(int row, int column, const Rgb& colour) {
+    const Image image = Screenshot(window_);
+    const int x = static_cast<int>((column - 1) * image.width / 80.0) + 1;
+    const int y = static_cast<int>((row - 1) * image.height / 25.0) + 1;
+    const Rgb& pixel = image.At(x, y);
+    return std::abs(pixel.red - colour.red) + std::abs(pixel.green - colour.green) +
+               std::abs(pixel.blue - colour.blue) <
+           24;
+  }
+
+  void Shoot(const std::string& name) {
+    SavePng(Screenshot(window_), std::filesystem::path(TRANSLATOR_SCREENS) / name);
+  }
+
+  // Answers the closing prompt (a key typed before it shows is discarded, so the key is typed
+  // again until the program has ended) and returns the exit code.
+  std::optional<int> Finish(const std::string& screenshot) {
+    std::this_thread::sleep_for(500ms);
+    Shoot(screenshot);
+    for (int attempt = 0; attempt < 60; ++attempt) {
+      if (std::optional<int> code = process_->Wait(0ms)) return code;
+      try {
+        Key();
+      } catch (const std::runtime_error&) {
+        // The window went away between the test and the key.
+      }
+      if (std::optional<int> code = process_->Wait(500ms)) return code;
+    }
+    return std::nullopt;
+  }
+
+  TempDirectory dir_;
+  std::unique_ptr<Process> process_;
+  unsigned long window_ = 0;
+};
+
+TEST_F(TranslatorWindow, ListingNameTypedInLowerCaseIsTranslated) {
+  Start();
+  Shoot("1-dialogue.png");
+  TypeLine("prog");
+  const std::filesystem::path output = dir_.Path() / "PROG.BAS";
+  ASSERT_TRUE(Eventually([&] { return ReadFile(output).ends_with("END FUNCTION\r\n"); }));
+  EXPECT_EQ(Finish("2-translated.png"), 0);
+
+  const std::string first = ReadFile(dir_.Path() / "p101lib.001");
+  const std::string text = ReadFile(output);
+  ASSERT_TRUE(text.starts_with(first));
+  const std::string body = text.substr(first.size(), text.find("\r\n\r\n", first.size()) + 4 - first.size());
+  EXPECT_EQ(body,
+            "\r\n:\r\n:\r\n:\r\n:M# = 26.4\r\nB# = M#\r\n:INPUT M#\r\nVoce non trovata!\r\n"
+            "CALL PrintMasked(B#, \" B\")\r\n\r\n");
+}
+
+TEST_F(TranslatorWindow, StarListsTheListingsAndAnEmptyAnswerEnds) {
+  Start();
+  TypeLine("*");
+  // The listing window is yellow on black.
+  ASSERT_TRUE(Eventually([&] { return CellIs(12, 40, Colour(0)); }));
+  Shoot("3-listing.png");
+  Key();
+  ASSERT_TRUE(Eventually([&] { return CellIs(12, 40, Colour(1)); }));
+  Shoot("4-asked-again.png");
+  TypeLine("");
+  EXPECT_EQ(Finish("4-closing.png"), 0);
+}
+
+TEST_F(TranslatorWindow, MissingListingShowsTheMessageBar) {
+  Start();
+  TypeLine("nothere");
+  ASSERT_TRUE(Eventually([&] { return CellIs(23, 60, Colour(7)); }));
+  Shoot("5-file-not-found.png");
+  Key();
+  ASSERT_TRUE(Eventually([&] { return CellIs(23, 60, Colour(1)); }));
+  TypeLine("");
+  EXPECT_EQ(Finish("5-closing.png"), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "NOTHERE.BAS"));
+}
+
+TEST_F(TranslatorWindow, EmptyAnswerEndsAfterTheClosingPrompt) {
+  Start();
+  TypeLine("");
+  EXPECT_EQ(Finish("6-closing.png"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// The translator program around the translation logic: start-up, the dialogue screen that asks
+// for one listing, the list of untranslated steps, the error handler and the program end.
+#pragma once
+
+#include <string>
+
+#include "platform/files.h"
+#include "platform/host.h"
+#include "translator/translation.h"
+
+namespace translator {
+
+inline constexpr char kWindowTitle[] = "P101 TO QBASIC TRANSLATOR for KUMBRA";
+inline constexpr char kPrompt[] = "Nome del file da tradurre (<*> elenco)";
+inline constexpr char kFileNotFound[] = " File non trovato ! ";
+
+// The output name of a listing name: cut before its first "." unless that "." is its first
+// character, then ".BAS".
+std::string OutputName(const std::string& listing_name);
+
+class TranslatorProgram {
+ public:
+  TranslatorProgram(platform::Host& host, platform::Files& files);
+
+  // The whole program: returns once it has ended through its closing prompt.
+  void Run();
+
+ private:
+  void StartUp();
+  // One pass of the dialogue from the title bar on; false when the dialogue starts again.
+  bool Dialogue();
+  void DrawFrame();
+  void DrawBottomBorder();
+  void ShowListingFiles();
+  void Translate(std::string listing_name);
+  void ReportUntranslated(int step);
+  // Waits for any key and discards it.
+  void WaitKey();
+  // Every run-time error ends here; true when the dialogue resumes at the title bar.
+  bool FileErrorHandler(int number);
+  // FileErrorHandler, ending the program should the handler itself fail.
+  bool HandleError(int number);
+  void ProgramEnd();
+
+  platform::Host& host_;
+  platform::TextPage& page_;
+  platform::Files& files_;
+  Translation translation_;
+  int error_row_ = 8;
+  int error_column_ = 3;
+  int error_count_ = 0;
+};
+
+// Runs the translator on a host: the entry of the program.
+void TranslatorMain(platform::Host& host, platform::Files& files);
+
+}  // namespace translator

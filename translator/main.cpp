@@ -1,0 +1,15 @@
+// The translator window program: the dialogue on the real window host.
+#include "platform/files.h"
+#include "platform/glut_host.h"
+#include "translator/dialogue.h"
+
+int main(int argc, char** argv) {
+  try {
+    platform::GlutHost host(argc, argv);
+    platform::Files files;
+    translator::TranslatorMain(host, files);
+  } catch (const platform::WindowClosed&) {
+    // Closing the window ends the program at once.
+  }
+  return 0;
+}
