@@ -283,8 +283,9 @@ void Emulator::ViewCardIndex() {
   PaintAttributes(5, 5, 61, 77, 7);
   BusyWait(0.4f);
   page_.Save(kScreenCopy);
-  host_.RunCommand("notepad", "schede\\index");
-  RestoreScreen(kScreenCopy);
-  PaintAttributes(5, 5, 61, 77, 113);
-  MouseFunction(1);
+  RunEditor({"schede\\index"}, [&] {
+    RestoreScreen(kScreenCopy);
+    PaintAttributes(5, 5, 61, 77, 113);
+    MouseFunction(1);
+  });
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -137,6 +139,10 @@ class Emulator {
   void ClearPaper();
   void ResetTape(int16_t no_debug);
   void ViewTapeFiles(int16_t no_debug);
+  // Runs the text editor on each file in turn, then the closing steps. An editor that cannot be
+  // started beeps, and the closing steps still run (screen copy restored and removed, tape and debug
+  // files open again) before the failure goes on to the error handler: nothing printed later is lost.
+  void RunEditor(std::initializer_list<std::string_view> files, const std::function<void()>& closing_steps);
   void ExecutionTrace();
   void WriteErrorLine();
 
@@ -254,4 +260,6 @@ class Emulator {
   platform::Files files_;
   bool ended_ = false;
   int exit_status_ = 0;
+  // Start-up has shown the pointer: from then on the main loop works with it visible.
+  bool pointer_in_use_ = false;
 };

@@ -159,6 +159,7 @@ void Emulator::StartUpSteps() {
 
   MouseFunction(1);
   MouseFunction(1);
+  pointer_in_use_ = true;
 
   ErrorLamp(true);
   m.ResetPending = kTrue;
@@ -248,6 +249,9 @@ bool Emulator::Pass() {
     }
   } catch (const platform::RuntimeError& failure) {
     ErrorHandler(failure.number);
+    // A failure between an action's hide and show of the pointer would leave the driver's counter
+    // below visible for good, since every later action hides and shows it in pairs.
+    while (pointer_in_use_ && !host_.PointerVisible()) MouseFunction(1);
   }
   return !ended_;
 }

@@ -137,14 +137,31 @@ void Emulator::ViewTapeFiles(int16_t no_debug) {
   PaintAttributes(6, 6, 61, 77, 7);
   BusyWait(0.4f);
   page_.Save("p101.$$$");
-  host_.RunCommand("notepad", "p101tape.prn");
-  if (no_debug != kTrue) host_.RunCommand("notepad", "p101dbg.prn");
-  page_.Load("p101.$$$");
-  platform::DeleteFile("p101.$$$");
-  PaintAttributes(6, 6, 61, 77, 113);
-  MouseFunction(1);
-  files_.Open(kTapeFile, "p101tape.prn", platform::FileMode::kAppend);
-  if (no_debug != kTrue) files_.Open(kDebugFile, "p101dbg.prn", platform::FileMode::kAppend);
+  const auto closing_steps = [&] {
+    page_.Load("p101.$$$");
+    platform::DeleteFile("p101.$$$");
+    PaintAttributes(6, 6, 61, 77, 113);
+    MouseFunction(1);
+    files_.Open(kTapeFile, "p101tape.prn", platform::FileMode::kAppend);
+    if (no_debug != kTrue) files_.Open(kDebugFile, "p101dbg.prn", platform::FileMode::kAppend);
+  };
+  if (no_debug != kTrue) {
+    RunEditor({"p101tape.prn", "p101dbg.prn"}, closing_steps);
+  } else {
+    RunEditor({"p101tape.prn"}, closing_steps);
+  }
+}
+
+void Emulator::RunEditor(std::initializer_list<std::string_view> files,
+                         const std::function<void()>& closing_steps) {
+  try {
+    for (std::string_view file : files) host_.RunCommand("notepad", file);
+  } catch (const platform::RuntimeError&) {
+    host_.Beep();
+    closing_steps();
+    throw;
+  }
+  closing_steps();
 }
 
 void Emulator::ExecutionTrace() {

@@ -128,6 +128,7 @@ void ScriptedHost::Delay(double seconds) {
 
 void ScriptedHost::RunCommand(std::string_view command, std::string_view file) {
   Record(Words("run", command, file));
+  if (commands_fail_) Fail(kFileNotFound);
 }
 
 std::string ScriptedHost::Environment(std::string_view name) {

@@ -57,6 +57,8 @@ class ScriptedHost : public Host {
   // --- Environment ---
   void SetEnvironment(std::string name, std::string value);
   void SetCommandLine(std::string text) { command_line_ = std::move(text); }
+  // From now on a command is recorded and then fails to start (error 53), as a missing editor does.
+  void SetCommandsFail(bool fail) { commands_fail_ = fail; }
 
   // --- Records ---
   const std::vector<std::string>& Events() const { return events_; }
@@ -111,6 +113,7 @@ class ScriptedHost : public Host {
   double timer_read_step_ = 0.001;
   std::map<std::string, std::string, std::less<>> environment_;
   std::string command_line_;
+  bool commands_fail_ = false;
   std::string title_;
   long next_sound_ = 1;
   std::map<long, std::string> sound_files_;

@@ -203,4 +203,47 @@ TEST_F(TapeTest, ViewingWithoutDebuggingOpensOnlyTheTape) {
   EXPECT_EQ(EventsStartingWith("run"), std::vector<std::string>{"run notepad p101tape.prn"});
 }
 
+// An editor that cannot be started must not leave the tape and debug files closed (every later line
+// would be lost) nor the screen copy behind: the action beeps and still runs its closing steps.
+TEST_F(TapeTest, AnEditorThatCannotStartLosesNoLaterTapeLine) {
+  struct Case {
+    std::string menu_code;
+    std::vector<std::string> commands;
+  };
+  const Case cases[] = {
+      {"$", {"run notepad p101tape.prn"}},
+      {"#", {"run notepad schede\\index"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.menu_code);
+    std::filesystem::remove("p101tape.prn");
+    StartReady();
+    Keys("3+");
+    Click("=");
+    const std::vector<std::uint8_t> before(page().Bytes().begin(), page().Bytes().end());
+    host().SetCommandsFail(true);
+    host().ClearEvents();
+    Click(c.menu_code);
+    EXPECT_EQ(EventsStartingWith("run"), c.commands);
+    EXPECT_EQ(Count("beep"), 1u);
+    EXPECT_FALSE(std::filesystem::exists("p101.$$$"));
+    EXPECT_EQ(std::vector<std::uint8_t>(page().Bytes().begin(), page().Bytes().end()), before);
+    EXPECT_TRUE(host().PointerVisible());
+    Click("&");
+    Keys("4+");
+    EXPECT_EQ(TapeLines(), (std::vector<std::string>{Tape("3  +"), Tape("4  +")}));
+    EXPECT_TRUE(emulator_->files().IsOpen(3)) << "the debug file";
+  }
+}
+
+// A failure in the middle of a dialog (here the screen copy cannot be written) must not leave the
+// pointer hidden for the rest of the session.
+TEST_F(TapeTest, APointerHiddenByAFailedDialogIsShownAgain) {
+  StartReady();
+  std::filesystem::create_directory("p101.$$$");
+  Click(std::string(1, kSun));
+  EXPECT_TRUE(host().PointerVisible());
+  std::filesystem::remove("p101.$$$");
+}
+
 }  // namespace
