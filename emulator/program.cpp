@@ -74,6 +74,8 @@ void Emulator::StartStopKey() {
     }
     std::swap(m.R(), m.RegisterSet[kRegD]);
     std::swap(m.RegisterRExtension, m.RegisterSet[kRegDSlash]);
+    std::string none;
+    AddInstructionTime(12, none, m.DecimalWheel);
     if (m.ProgramLength >= kRegisterAreaD) {
       m.ProgramLength = kRegisterAreaD - 1;
       for (int step = kRegisterAreaD; step <= kLastStep; ++step) m.ProgramMemory[step].clear();
@@ -84,7 +86,7 @@ void Emulator::StartStopKey() {
     } else {
       MoveToNextStep();
     }
-    FinishTimedInstruction(12);
+    FinishInstruction();
     return;
   }
 
