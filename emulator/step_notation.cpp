@@ -1,11 +1,8 @@
 #include "emulator/step_notation.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr std::string_view kOperationCodes = "+-x\xF6\xFB\x18\x19\x17\x04*SVWYZ";
-constexpr std::string_view kRegisterLetters = "MARBCDEF";
 
 // Digit d is coded by kDigitCodes[d].
 constexpr std::string_view kDigitCodes = "S\x19\x18\x17+-x\xF6\x04*";
@@ -25,10 +22,6 @@ const std::array<JumpReference, 32> kJumpReferenceTable = {{
 
 bool IsOperationCode(char c) { return kOperationCodes.find(c) != std::string_view::npos; }
 
-bool IsRegisterLetter(char c) { return kRegisterLetters.find(c) != std::string_view::npos; }
-
-char StepOperationCode(std::string_view step) { return step.empty() ? '\0' : step.back(); }
-
 std::string ListingInstructionText(std::string_view step) {
   if (step.size() == 3 && step[1] == '/') return std::string{LowerAscii(step[0]), step[2]};
   return std::string(step);
@@ -42,11 +35,6 @@ std::string_view ReferenceForJump(std::string_view jump) {
 }
 
 bool IsJumpStep(std::string_view step) { return !ReferenceForJump(step).empty(); }
-
-bool IsReferenceStep(std::string_view step) {
-  return std::any_of(kJumpReferenceTable.begin(), kJumpReferenceTable.end(),
-                     [step](const JumpReference& row) { return row.reference == step; });
-}
 
 JumpKind ClassifyJumpText(std::string_view text) {
   const bool jump_prefix = !text.empty() && (text[0] == 'C' || text[0] == 'D' || text[0] == 'R');

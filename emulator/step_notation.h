@@ -18,12 +18,6 @@ inline constexpr char kRoot = '\xFB';
 // A step's last character: one of + - x ÷ √ ↑ ↓ ↨ ♦ * S V W Y Z.
 bool IsOperationCode(char c);
 
-// M A R B C D E F.
-bool IsRegisterLetter(char c);
-
-// The operation code of a step (its last character), or '\0' for the empty step.
-char StepOperationCode(std::string_view step);
-
 // The instruction text of a listing line: a three-character step with "/" second is written as its
 // letter in lower case and its last character ("B/+" as "b+"); every other step is unchanged.
 std::string ListingInstructionText(std::string_view step);
@@ -41,7 +35,6 @@ extern const std::array<JumpReference, 32> kJumpReferenceTable;
 std::string_view ReferenceForJump(std::string_view jump);
 
 bool IsJumpStep(std::string_view step);
-bool IsReferenceStep(std::string_view step);
 
 // How a text ending in V, W, Y or Z acts when executed. Without "/": a jump when it has one character
 // or begins with C, D or R. With "/" anywhere: a conditional jump when it has exactly two characters or

@@ -18,6 +18,13 @@ TEST(JumpReferenceTable, PairsEachJumpWithItsReference) {
   }
 }
 
+bool IsReferenceStep(std::string_view step) {
+  for (const JumpReference& row : kJumpReferenceTable) {
+    if (row.reference == step) return true;
+  }
+  return false;
+}
+
 TEST(JumpReferenceTable, EveryReferenceIsSearchedByExactlyOneJump) {
   std::set<std::string_view> jumps;
   std::set<std::string_view> references;
@@ -70,13 +77,9 @@ TEST(ClassifyJumpText, FollowsPrefixAndSlashRule) {
   }
 }
 
-TEST(StepText, OperationCodesAndRegisterLetters) {
+TEST(StepText, OperationCodes) {
   for (char c : std::string("+-x\xF6\xFB\x18\x19\x17\x04*SVWYZ")) EXPECT_TRUE(IsOperationCode(c)) << int(c);
   for (char c : std::string("MARBCDEF/0L.tX")) EXPECT_FALSE(IsOperationCode(c)) << c;
-  for (char c : std::string("MARBCDEF")) EXPECT_TRUE(IsRegisterLetter(c)) << c;
-  for (char c : std::string("GSm/+")) EXPECT_FALSE(IsRegisterLetter(c)) << c;
-  EXPECT_EQ(StepOperationCode("B/+"), '+');
-  EXPECT_EQ(StepOperationCode(""), '\0');
 }
 
 TEST(StepText, ListingInstructionTextLowersOnlyThreeCharacterSplitSteps) {
