@@ -262,7 +262,8 @@ void Emulator::ManualPass() {
   if (m.LockShown != kFalse) {
     page_.SetColours(15, 0);
     page_.Locate(14, 51);
-    page_.Print("UNLOCK", platform::LineEnd::kEnd);
+    // The switch as it now stands: a stored "k" may have turned it during the run.
+    page_.PrintTextMask("\\    \\", m.KeyboardLock, platform::LineEnd::kEnd);
     m.LockShown = kFalse;
   }
   ReadMouseStatus();

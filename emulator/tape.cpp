@@ -37,6 +37,9 @@ void RewriteNotation(std::string& t) {
     const char letter = LowerCase(t[slash - 1]);
     const char last = t.back();
     t = t.substr(0, slash - 1) + ' ' + letter + last;
+    // A "/" in last place is its own last character, one too many: the line still ends at the
+    // paper's edge instead of drawing over the casing beside it.
+    if (t.size() > static_cast<std::size_t>(kTapeWidth)) t.erase(0, t.size() - kTapeWidth);
   }
   if (EndsWith(t, slash_diamond)) t.replace(t.size() - 3, 3, "   ");
   if (t.size() >= 27 && t[26] == 'M') t[26] = ' ';

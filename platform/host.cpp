@@ -81,8 +81,9 @@ void Host::SoundClose(long handle) {
 }
 
 void Host::Beep() {
+  // The caller is held for the tone itself and then for the wait that follows it.
   StartBeep();
-  Delay(kBeepPause);
+  Delay(kBeepSeconds + kBeepPause);
 }
 
 void Host::StartBeep() { StartTone(kBeepFrequency, kBeepSeconds * kTicksPerSecond); }
