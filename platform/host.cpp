@@ -82,7 +82,8 @@ void Host::SoundClose(long handle) {
 
 void Host::Beep() {
   StartBeep();
-  Delay(kBeepPause);
+  // The tone starts and returns at once: wait for it to end, then the pause after it.
+  Delay(kBeepSeconds + kBeepPause);
 }
 
 void Host::StartBeep() { StartTone(kBeepFrequency, kBeepSeconds * kTicksPerSecond); }

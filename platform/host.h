@@ -96,7 +96,7 @@ class Host {
   // Releases the sound once it has finished playing; handle 0 does nothing, an unknown handle
   // fails with error 5.
   void SoundClose(long handle);
-  // 783.99 Hz for 0.2 s, then a wait of 0.25 s before returning.
+  // 783.99 Hz for 0.2 s, then a wait of 0.25 s: returns after 0.45 s.
   void Beep();
   // Starts a tone of frequency 37-32767 Hz lasting length clock ticks of 1/18.2 s (0-65535; 0
   // plays nothing) and returns at once. Values outside fail with error 5.

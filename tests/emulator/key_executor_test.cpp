@@ -47,7 +47,7 @@ TEST_F(KeyExecutorTest, ErrorStateRefusesAllButClearResetAndPowerWithABeep) {
     const double before = host().Clock();
     Click(code);
     EXPECT_EQ(Heard(), std::vector<std::string>{"beep"});
-    EXPECT_LT(host().Clock() - before, 0.3);  // the beep's own wait, no pause
+    EXPECT_LT(host().Clock() - before, 0.6);  // the beep's own 0.45 s, no pause
   }
   EXPECT_EQ(machine().DecimalWheel, 2);
   EXPECT_EQ(machine().KeyboardLock, "UNLOCK");

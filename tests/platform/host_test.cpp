@@ -133,7 +133,8 @@ TEST(Sound, ToneRangesAndTheBeep) {
   host.SetClock(100);
   host.Beep();
   EXPECT_THAT(host.Events(), ElementsAre("beep"));
-  EXPECT_NEAR(host.Clock(), 100.25, 1e-9) << "the beep waits 0.25 s before the caller goes on";
+  EXPECT_NEAR(host.Clock(), 100.45, 1e-9)
+      << "the 0.2 s tone, then a wait of 0.25 s before the caller goes on";
 }
 
 class SoundTest : public TempDirTest {};
