@@ -69,7 +69,13 @@ bool TranslatorProgram::HandleError(int number) {
 
 void TranslatorProgram::StartUp() {
   host_.SetTitle(kWindowTitle);
-  host_.LoadFont(host_.Environment("SYSTEMROOT") + "\\Fonts\\cour.ttf", 20, "monospace,bold");
+  try {
+    host_.LoadFont(host_.Environment("SYSTEMROOT") + "\\Fonts\\cour.ttf", 20, "monospace,bold");
+  } catch (const platform::RuntimeError&) {
+    // A font that cannot be had, missing file included, ends the program: the "not found" bar and
+    // the dialogue again are for the listing, the table and the libraries only.
+    platform::Fail(platform::kIllegalFunctionCall);
+  }
   translation_.LoadTranslationTable();
   page_.SetColours(kLightGrey, kBlue);
   page_.Clear();

@@ -133,7 +133,11 @@ int Translation::TranslateConstant(int start) {
   double value = LeadingNumber(constant_digits_.Digits(digit_steps));
   if (end == ConstantStepEnd::kNegative) value = -value;
   for (int entry = start; entry < j; ++entry) listing_steps_[entry].assign(1, ':');
-  listing_steps_[j] = ":M# =" + NumberToText(value);
+  std::string number = NumberToText(value);
+  // QBasic reads a literal with a point and at most seven digits in single precision; the "#"
+  // keeps such a constant exact in M#. Whole numbers are exact without it.
+  if (number.find('.') != std::string::npos) number += '#';
+  listing_steps_[j] = ":M# =" + number;
   return j;
 }
 

@@ -167,6 +167,8 @@ TEST_F(TranslationFiles, StepsRemarksAndQBasicLinesOneLineEach) {
   EXPECT_EQ(reported_, (std::vector<int>{6, 9}));
 }
 
+// A value with a point carries the "#" that makes QBasic read it in double precision (26.4 alone
+// is a single-precision literal and would put 26.3999996... into M#).
 TEST_F(TranslationFiles, ConstantsBecomeOneAssignment) {
   translation_.LoadTranslationTable();
   struct Case {
@@ -176,14 +178,14 @@ TEST_F(TranslationFiles, ConstantsBecomeOneAssignment) {
   };
   const std::string up = kUp;
   const Case cases[] = {
-      {"26.4", {kStart, "R+", "R/x", "D" + up}, {":", ":", ":", ":M# = 26.4"}},
-      {"-26.4", {kStart, "R+", "R/x", "E" + up}, {":", ":", ":", ":M# =-26.4"}},
-      {"an F digit goes on", {kStart, "R+", "F/x", "D" + up}, {":", ":", ":", ":M# = 26.4"}},
+      {"26.4", {kStart, "R+", "R/x", "D" + up}, {":", ":", ":", ":M# = 26.4#"}},
+      {"-26.4", {kStart, "R+", "R/x", "E" + up}, {":", ":", ":", ":M# =-26.4#"}},
+      {"an F digit goes on", {kStart, "R+", "F/x", "D" + up}, {":", ":", ":", ":M# = 26.4#"}},
       {"integer with its point", {kStart, "R/\x17", "R\x18", "D\x19"}, {":", ":", ":", ":M# = 123"}},
       {"zero", {kStart, "D/S"}, {":", ":M# = 0"}},
       {"negative zero", {kStart, "E/S"}, {":", ":M# = 0"}},
       {"two-character digit step", {kStart, "R-", "D\x19"}, {":", ":", ":M# = 15"}},
-      {"below one", {kStart, "R-", "D/S"}, {":", ":", ":M# = .5"}},
+      {"below one", {kStart, "R-", "D/S"}, {":", ":", ":M# = .5#"}},
       {"steps around", {"+", kStart, "E/\x17", "+"}, {"PLUS", ":", ":M# =-3", "PLUS"}},
       {"eleven digits",
        {kStart, "R/*", "R*", "R*", "R*", "R*", "R*", "R*", "R*", "R*", "R*", "D*"},

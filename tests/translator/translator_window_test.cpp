@@ -111,7 +111,7 @@ TEST_F(TranslatorWindow, ListingNameTypedInLowerCaseIsTranslated) {
   ASSERT_TRUE(text.starts_with(first));
   const std::string body = text.substr(first.size(), text.find("\r\n\r\n", first.size()) + 4 - first.size());
   EXPECT_EQ(body,
-            "\r\n:\r\n:\r\n:\r\n:M# = 26.4\r\nB# = M#\r\n:INPUT M#\r\nVoce non trovata!\r\n"
+            "\r\n:\r\n:\r\n:\r\n:M# = 26.4#\r\nB# = M#\r\n:INPUT M#\r\nVoce non trovata!\r\n"
             "CALL PrintMasked(B#, \" B\")\r\n\r\n");
 }
 
