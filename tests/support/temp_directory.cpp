@@ -1,0 +1,45 @@
+#include "support/temp_directory.h"
+
+#include <stdlib.h>
+
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace test_support {
+
+TempDirectory::TempDirectory(std::string_view prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary directory");
+  path_ = pattern;
+}
+
+TempDirectory::~TempDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+WorkingDirectory::WorkingDirectory(std::string_view prefix)
+    : TempDirectory(prefix), previous_(std::filesystem::current_path()) {
+  std::filesystem::current_path(Path());
+}
+
+WorkingDirectory::~WorkingDirectory() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+}
+
+std::filesystem::path DataDirectory() { return P101_DATA_DIR; }
+
+void CopyData(const std::filesystem::path& to) {
+  std::filesystem::copy(DataDirectory(), to, std::filesystem::copy_options::recursive);
+}
+
+void CopyDataFiles(const std::filesystem::path& to, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    std::filesystem::copy_file(DataDirectory() / name, to / name,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+}  // namespace test_support
