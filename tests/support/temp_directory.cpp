@@ -35,8 +35,8 @@ void CopyData(const std::filesystem::path& to) {
   std::filesystem::copy(DataDirectory(), to, std::filesystem::copy_options::recursive);
 }
 
-void CopyDataFiles(const std::filesystem::path& to, std::initializer_list<const char*> names) {
-  for (const char* name : names) {
+void CopyTranslatorData(const std::filesystem::path& to) {
+  for (const char* name : {"p101.tbl", "p101lib.001", "p101lib.002"}) {
     std::filesystem::copy_file(DataDirectory() / name, to / name,
                                std::filesystem::copy_options::overwrite_existing);
   }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <filesystem>
-#include <initializer_list>
 #include <string_view>
 
 namespace test_support {
@@ -39,7 +38,8 @@ std::filesystem::path DataDirectory();
 // Copies the whole of data/ into the directory.
 void CopyData(const std::filesystem::path& to);
 
-// Copies the named files of data/ into the directory, replacing files of the same name.
-void CopyDataFiles(const std::filesystem::path& to, std::initializer_list<const char*> names);
+// Copies the translation table and the two libraries the translator reads from data/ into the
+// directory, replacing files of the same name.
+void CopyTranslatorData(const std::filesystem::path& to);
 
 }  // namespace test_support
