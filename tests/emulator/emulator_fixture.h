@@ -25,10 +25,7 @@ using test_support::WriteFile;
 
 class EmulatorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    working_.emplace("p101-emulator");
-    test_support::CopyData(working_->Path());
-  }
+  void SetUp() override { working_.emplace("p101-emulator"); }
 
   void TearDown() override {
     emulator_.reset();
@@ -146,5 +143,5 @@ class EmulatorTest : public ::testing::Test {
   std::unique_ptr<Emulator> emulator_;
 
  private:
-  std::optional<test_support::WorkingDirectory> working_;
+  std::optional<test_support::DataWorkingDirectory> working_;
 };

@@ -29,6 +29,10 @@ WorkingDirectory::~WorkingDirectory() {
   std::filesystem::current_path(previous_, ignored);
 }
 
+DataWorkingDirectory::DataWorkingDirectory(std::string_view prefix) : WorkingDirectory(prefix) {
+  CopyData(Path());
+}
+
 std::filesystem::path DataDirectory() { return P101_DATA_DIR; }
 
 void CopyData(const std::filesystem::path& to) {

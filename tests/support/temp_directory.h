@@ -32,6 +32,12 @@ class WorkingDirectory : public TempDirectory {
   std::filesystem::path previous_;
 };
 
+// A working directory that starts as a copy of data/, the directory the emulator runs in.
+class DataWorkingDirectory : public WorkingDirectory {
+ public:
+  explicit DataWorkingDirectory(std::string_view prefix = "p101");
+};
+
 // The committed run-time directory data/ of the source tree.
 std::filesystem::path DataDirectory();
 
