@@ -19,15 +19,10 @@ constexpr int kPassLimit = 2000;
 // Busy waits end after a few timer reads.
 constexpr double kTimerReadStep = 0.05;
 
-struct Original {
-  std::string bytes;
-  std::filesystem::file_time_type written;
-};
-
 struct State {
   test_support::DataWorkingDirectory directory{"p101-fuzz-emulator"};
   std::vector<std::vector<std::string>> maps;
-  std::map<std::filesystem::path, Original> originals;
+  std::map<std::filesystem::path, std::string> originals;
 };
 
 std::optional<State> state;
@@ -41,25 +36,17 @@ std::pair<int, int> CellOf(Map map, char code) {
   throw std::logic_error(std::string("no cell carries ") + code);
 }
 
-void Keep(const std::filesystem::path& file, std::string bytes) {
-  state->originals[file] = {std::move(bytes), std::filesystem::last_write_time(file)};
-}
-
-// Removes the files the run made and writes back the ones it changed, telling them by size and time.
+// Removes the files the run made and writes back the ones it changed or removed.
 void Restore() {
   std::vector<std::filesystem::path> made;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
     if (entry.is_regular_file() && !state->originals.contains(entry.path())) made.push_back(entry.path());
   }
   for (const std::filesystem::path& file : made) std::filesystem::remove(file);
-  for (auto& [file, original] : state->originals) {
-    std::error_code missing;
-    if (std::filesystem::file_size(file, missing) == original.bytes.size() && !missing &&
-        std::filesystem::last_write_time(file) == original.written) {
-      continue;
+  for (const auto& [file, bytes] : state->originals) {
+    if (!std::filesystem::exists(file) || test_support::ReadFile(file) != bytes) {
+      test_support::WriteFile(file, bytes);
     }
-    test_support::WriteFile(file, original.bytes);
-    original.written = std::filesystem::last_write_time(file);
   }
 }
 
@@ -71,18 +58,12 @@ void SetUp() {
     state->maps.push_back(test_support::ReadCrLfLines(map));
   }
   for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
-    if (entry.is_regular_file()) Keep(entry.path(), test_support::ReadFile(entry.path()));
+    if (entry.is_regular_file()) state->originals[entry.path()] = test_support::ReadFile(entry.path());
   }
 }
 
 const std::string& Original(const std::string& name) {
-  return state->originals.at(std::filesystem::path(".") / name).bytes;
-}
-
-void WriteFile(const std::string& name, const std::string& bytes) {
-  test_support::WriteFile(name, bytes);
-  const auto original = state->originals.find(std::filesystem::path(".") / name);
-  if (original != state->originals.end()) original->second.written = {};
+  return state->originals.at(std::filesystem::path(".") / name);
 }
 
 void Run(const std::vector<Click>& clicks, int idle_reads) {

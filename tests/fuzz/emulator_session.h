@@ -22,9 +22,6 @@ void SetUp();
 // What a file of the working directory held when SetUp() ran.
 const std::string& Original(const std::string& name);
 
-// Writes the bytes over a file of the working directory.
-void WriteFile(const std::string& name, const std::string& bytes);
-
 // Start-up, then main-loop passes that read the clicks (each on the cell that carries its code in
 // the committed map, whatever the files now say) and then `idle_reads` mouse reads with no button;
 // the run ends with the program, when the host reports the window closed, or after a pass limit.

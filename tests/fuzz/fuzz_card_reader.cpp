@@ -7,6 +7,7 @@
 #include <string>
 
 #include "emulator_session.h"
+#include "support/files.h"
 
 using emulator_fuzz::Click;
 using emulator_fuzz::Map;
@@ -20,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const int print_program = data[0] & 1;
   const int wheel = (data[0] >> 1) & 15;
-  emulator_fuzz::WriteFile("p101.inf", " " + std::to_string(wheel) + " \r\nOFF\r\n" +
-                                           (print_program ? "ON" : "OFF") + "\r\nUNLOCK\r\n");
-  emulator_fuzz::WriteFile("schede/p101card.001",
-                           std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+  test_support::WriteFile("p101.inf", " " + std::to_string(wheel) + " \r\nOFF\r\n" +
+                                          (print_program ? "ON" : "OFF") + "\r\nUNLOCK\r\n");
+  test_support::WriteFile("schede/p101card.001",
+                          std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
   // Power on, the card slot, card number 1 and OK, then a start at the step the card left.
   emulator_fuzz::Run({{Map::kCalculator, 't'},
                       {Map::kCalculator, ';'},

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "emulator_session.h"
+#include "support/files.h"
 
 using emulator_fuzz::Click;
 using emulator_fuzz::Map;
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& committed = emulator_fuzz::Original(file);
     if (bytes.size() < committed.size()) bytes += committed.substr(bytes.size());
   }
-  emulator_fuzz::WriteFile(file, bytes);
+  test_support::WriteFile(file, bytes);
   emulator_fuzz::Run({{Map::kCalculator, 't'},
                       {Map::kCalculator, '1'},
                       {Map::kCalculator, '+'},
