@@ -6,7 +6,6 @@
 // the first key plus the waits it makes after the picture (the status panel's 0.3 s), on a timer
 // that advances as the real one does, in ticks of 1/18.2 s.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,38 +16,16 @@
 #include "emulator/emulator.h"
 #include "emulator/key_codes.h"
 #include "platform/scripted_host.h"
+#include "support/temp_directory.h"
 
 namespace {
 
 constexpr double kPictureSeconds = 5.0;
 constexpr double kStartClock = 12 * 3600.0;
 
-// A working directory with the run-time data, removed again at the end.
-class WorkingDirectory {
- public:
-  WorkingDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "p101-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
-    path_ = pattern;
-    std::filesystem::copy(P101_DATA_DIR, path_, std::filesystem::copy_options::recursive);
-    std::filesystem::current_path(path_);
-  }
-  ~WorkingDirectory() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  WorkingDirectory(const WorkingDirectory&) = delete;
-  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
-};
-
 // Clicks the keys of `codes` in turn, each as one manual main-loop pass.
 void ClickKeys(benchmark::State& state, const std::vector<std::string>& codes, const std::string& a = "0") {
-  WorkingDirectory directory;
+  test_support::DataWorkingDirectory directory("p101-bench");
   platform::ScriptedHost host;
   Emulator emulator(host);
   emulator.StartUp();
@@ -96,7 +73,7 @@ void BM_RegisterLetter(benchmark::State& state) { ClickKeys(state, {"B", "C"}); 
 
 // Start-up after the picture and the first "t", until the executor has accepted it.
 void BM_StartUpToFirstKey(benchmark::State& state) {
-  WorkingDirectory directory;
+  test_support::DataWorkingDirectory directory("p101-bench");
   double waited = 0;
   for (auto _ : state) {
     platform::ScriptedHost host;

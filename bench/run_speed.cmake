@@ -1,8 +1,7 @@
 # Steps per second of a running program: headless with the trace on and off, and in the real
 # window under Xvfb when the window host is built.
 add_executable(run_speed_program ${CMAKE_CURRENT_LIST_DIR}/run_speed.cpp)
-target_link_libraries(run_speed_program PRIVATE emulator_core)
-target_compile_definitions(run_speed_program PRIVATE P101_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
+target_link_libraries(run_speed_program PRIVATE emulator_core test_support)
 if(TARGET platform_glut)
   target_link_libraries(run_speed_program PRIVATE platform_glut)
   target_compile_definitions(run_speed_program PRIVATE P101_WINDOW_BENCH)

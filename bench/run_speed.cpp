@@ -2,7 +2,6 @@
 // on ScriptedHost with the debug trace on and off, or (argument "window") in the real window.
 // Prints the executed steps and steps per second; the last line of each run is
 // "steps_per_second <mode> <figure>" for the script that compares the two.
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,34 +15,12 @@
 #include "emulator/emulator.h"
 #include "emulator/key_codes.h"
 #include "platform/scripted_host.h"
+#include "support/temp_directory.h"
 #ifdef P101_WINDOW_BENCH
 #include "platform/glut_host.h"
 #endif
 
 namespace {
-
-// A working directory with the run-time data, removed again at the end.
-class WorkingDirectory {
- public:
-  WorkingDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "p101-run-speed-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
-    path_ = pattern;
-    std::filesystem::copy(P101_DATA_DIR, path_, std::filesystem::copy_options::recursive);
-    std::filesystem::current_path(path_);
-  }
-  ~WorkingDirectory() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  WorkingDirectory(const WorkingDirectory&) = delete;
-  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
-};
 
 // C counts down from 16667; each turn of the loop executes six steps (C↓, the constant 1, "-", C↨,
 // C↓, /W). With the constant, C↑ and the first A/W the run executes 100,005 steps; it ends on the
@@ -82,7 +59,7 @@ void Report(std::string_view mode, double seconds) {
 }
 
 void Headless(bool trace) {
-  WorkingDirectory directory;
+  test_support::DataWorkingDirectory directory("p101-run-speed");
   platform::ScriptedHost host;
   host.SetCommandLine(trace ? "" : "/NODEBUG");
   Emulator emulator(host);
@@ -99,7 +76,7 @@ void Headless(bool trace) {
 
 #ifdef P101_WINDOW_BENCH
 int Window(int argc, char** argv) {
-  WorkingDirectory directory;
+  test_support::DataWorkingDirectory directory("p101-run-speed");
   platform::GlutHost host(argc, argv);
   Emulator emulator(host);
   Report("window-trace", RunProgram(emulator));

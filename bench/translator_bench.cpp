@@ -1,13 +1,12 @@
 // Reads and translates a 400-line listing (steps, remarks, QBasic lines and constants) into its
 // QBasic source on disk, the table loaded once, as the translator does for one answer.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/files.h"
+#include "support/temp_directory.h"
 #include "translator/translation.h"
 
 namespace {
@@ -35,13 +34,8 @@ void WriteListing(const std::string& name) {
 }
 
 void TranslateListing(benchmark::State& state) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "translator-bench-XXXXXX").string();
-  const std::filesystem::path dir = mkdtemp(pattern.data());
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
-  for (const char* name : {"p101.tbl", "p101lib.001", "p101lib.002"}) {
-    std::filesystem::copy_file(std::filesystem::path(TRANSLATOR_DATA_DIR) / name, name);
-  }
+  const test_support::WorkingDirectory directory("p101-translator-bench");
+  test_support::CopyTranslatorData(directory.Path());
   WriteListing("PROG.TXT");
 
   platform::Files files;
@@ -54,9 +48,6 @@ void TranslateListing(benchmark::State& state) {
   }
   state.counters["steps"] = translation.StepCount();
   state.counters["untranslated"] = untranslated;
-
-  std::filesystem::current_path(previous);
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(TranslateListing)->Unit(benchmark::kMillisecond);
 

@@ -37,8 +37,7 @@ bool IsStep(const std::string& step) {
 
 std::vector<std::string> CardNames() {
   std::vector<std::string> names;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(std::filesystem::path(P101_DATA_DIR) / "schede")) {
+  for (const auto& entry : std::filesystem::directory_iterator(DataDirectory() / "schede")) {
     const std::string name = entry.path().filename().string();
     if (name.rfind("p101card.", 0) == 0) names.push_back(name);
   }

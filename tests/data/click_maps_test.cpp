@@ -3,7 +3,6 @@
 // on itself carry no key.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "data_files.h"
@@ -262,10 +261,8 @@ TEST(ClickMaps, PicturesLeaveThePermanentPlacesToTheEmulator) {
 }
 
 TEST(ClickMaps, KeysNeitherOverlapNorCoverPermanentPlaces) {
-  std::ifstream in(std::string(P101_SOURCES_DIR) + "/screens/keyboard.keys");
-  std::ostringstream source;
-  source << in.rdbuf();
-  const Keyboard keyboard = ParseKeyboard(source.str(), "keyboard.keys");
+  const Keyboard keyboard =
+      ParseKeyboard(ReadFile(std::string(P101_SOURCES_DIR) + "/screens/keyboard.keys"), "keyboard.keys");
   const auto rect = [](const Area& area) { return Rect{area.row, area.column, area.width, area.height}; };
   std::vector<Rect> permanent = {rect(kPaper), rect(kLamps), rect(kWheel), rect(kTimer), rect(kNamePlate)};
   for (const Area& text : kSwitchTexts) permanent.push_back(rect(text));

@@ -1,47 +1,27 @@
 #include "data_files.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 
 namespace p101data::testing {
 
 std::string DataFile(const std::string& name) {
-  std::ifstream in(std::filesystem::path(P101_DATA_DIR) / name, std::ios::binary);
-  EXPECT_TRUE(in.good()) << "data/" << name << " is missing";
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
+  const std::filesystem::path file = DataDirectory() / name;
+  EXPECT_TRUE(std::filesystem::is_regular_file(file)) << "data/" << name << " is missing";
+  return ReadFile(file);
 }
 
 Screen DataScreen(const std::string& name) { return Screen::FromImageFile(DataFile("schermi/" + name)); }
 
 std::vector<std::string> DataLines(const std::string& name) {
   const std::string text = DataFile(name);
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find("\r\n", start);
-    EXPECT_NE(end, std::string::npos) << "data/" << name << ": last line has no CR LF";
-    if (end == std::string::npos) break;
-    lines.push_back(text.substr(start, end - start));
-    EXPECT_EQ(lines.back().find_first_of("\r\n"), std::string::npos) << "data/" << name << ": stray line end";
-    start = end + 2;
+  EXPECT_TRUE(text.empty() || text.ends_with("\r\n")) << "data/" << name << ": last line has no CR LF";
+  std::vector<std::string> lines = test_support::SplitCrLf(text);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "data/" << name << ": stray line end";
   }
   return lines;
-}
-
-TempDirectory::TempDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "p101data-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDirectory::~TempDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace p101data::testing

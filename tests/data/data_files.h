@@ -1,11 +1,12 @@
-// Access to the committed run-time directory and to fresh temp directories.
+// Access to the committed run-time directory, temporary directories and whole files.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "screen.h"
+#include "support/files.h"
+#include "support/temp_directory.h"
 
 namespace p101data::testing {
 
@@ -18,17 +19,8 @@ Screen DataScreen(const std::string& name);
 // The lines of a CR LF text file of data/, without their line ends.
 std::vector<std::string> DataLines(const std::string& name);
 
-// A new empty directory under the system temp directory, removed by the destructor.
-class TempDirectory {
- public:
-  TempDirectory();
-  ~TempDirectory();
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using test_support::DataDirectory;
+using test_support::ReadFile;
+using test_support::TempDirectory;
 
 }  // namespace p101data::testing

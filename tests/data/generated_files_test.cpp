@@ -4,8 +4,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -47,33 +45,26 @@ const char* const kGeneratedFiles[] = {
     "schede/p101card.003",
 };
 
-std::string ReadWhole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
-
 TEST(GeneratedFiles, RegenerationEqualsTheCommittedFiles) {
   TempDirectory out;
   const std::string command =
-      std::string(P101DATA_BINARY) + " '" + P101_SOURCES_DIR + "' '" + out.path().string() + "'";
+      std::string(P101DATA_BINARY) + " '" + P101_SOURCES_DIR + "' '" + out.Path().string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   for (const char* name : kGeneratedFiles) {
-    EXPECT_TRUE(std::filesystem::is_regular_file(out.path() / name)) << name << " was not generated";
+    EXPECT_TRUE(std::filesystem::is_regular_file(out.Path() / name)) << name << " was not generated";
   }
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(out.path())) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(out.Path())) {
     if (!entry.is_regular_file()) continue;
-    const std::string name = entry.path().lexically_relative(out.path()).generic_string();
-    EXPECT_TRUE(ReadWhole(entry.path()) == DataFile(name))
+    const std::string name = entry.path().lexically_relative(out.Path()).generic_string();
+    EXPECT_TRUE(ReadFile(entry.path()) == DataFile(name))
         << "data/" << name << " differs from its sources: run `cmake --build build --target data`";
   }
 }
 
 TEST(GeneratedFiles, GeneratorRejectsAMissingSourceDirectory) {
   TempDirectory out;
-  const std::string command = std::string(P101DATA_BINARY) + " '" + (out.path() / "none").string() + "' '" +
-                              out.path().string() + "' 2>/dev/null";
+  const std::string command = std::string(P101DATA_BINARY) + " '" + (out.Path() / "none").string() + "' '" +
+                              out.Path().string() + "' 2>/dev/null";
   EXPECT_NE(std::system(command.c_str()), 0);
 }
 

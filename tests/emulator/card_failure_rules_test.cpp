@@ -33,7 +33,8 @@ TEST_F(CardFailureTest, AMissingCardDirectoryIsNoMissingCard) {
 
     // With the directory back, the next card operation works.
     host().SetCloseWhenIdle(false);
-    WriteFile("schede/p101card.005", "S\r\n#0\r\n" + CrLfLines(std::vector<std::string>(6, "1")));
+    WriteFile("schede/p101card.005",
+              "S\r\n#0\r\n" + test_support::JoinCrLf(std::vector<std::string>(6, "1")));
     CardKey("5R");
     EXPECT_EQ(m.InstructionPointer, 1);
     EXPECT_EQ(m.ProgramMemory[1], write ? "AV" : "S");

@@ -9,29 +9,16 @@
 
 #include "emulator/key_codes.h"
 #include "platform/text_page.h"
-#include "window_test_support.h"
+#include "support/files.h"
+#include "tervalo_window.h"
 
 namespace {
 
 using namespace window_test;
 using platform::EgaRgb;
 using platform::Rgb;
-
-std::string ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;
-}
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 // The files the stand-in editor was run on, one line each.
 std::vector<std::string> EditedFiles(const std::filesystem::path& record) {
@@ -41,50 +28,21 @@ std::vector<std::string> EditedFiles(const std::filesystem::path& record) {
   return files;
 }
 
-bool SameImage(const Image& a, const Image& b) {
-  return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
-}
-
-// The click maps: the calculator, the calculator with the menu open, the card-number keypad.
-enum class Map { kCalculator, kMenu, kKeypad };
-
-class CardMenuWindowTest : public ::testing::Test {
+class CardMenuWindowTest : public TervaloWindowTest {
  protected:
-  void SetUp() override {
-    std::filesystem::copy(P101_DATA_DIR, directory.Path(), std::filesystem::copy_options::recursive);
-    maps = {Lines(ReadFile(directory.Path() / "form" / "p101.frm")),
-            Lines(ReadFile(directory.Path() / "form" / "p101-1.frm")),
-            Lines(ReadFile(directory.Path() / "form" / "p101-2.frm"))};
-  }
-
   void Configure(const std::string& record) {
-    std::ofstream(directory.Path() / "p101.inf", std::ios::binary) << " 2 \r\n"
-                                                                   << record << "\r\nOFF\r\nUNLOCK\r\n";
+    WriteFile(directory.Path() / "p101.inf", " 2 \r\n" + record + "\r\nOFF\r\nUNLOCK\r\n");
   }
 
   // Starts TERVALO and waits for the keyboard with its red lamp, then presses the first reset key.
   void Start(const std::map<std::string, std::string>& environment = {}) {
-    std::map<std::string, std::string> variables = {{"ALSOFT_DRIVERS", "null"}};
-    variables.insert(environment.begin(), environment.end());
-    tervalo =
-        std::make_unique<Process>(std::vector<std::string>{TERVALO_BINARY}, directory.Path(), variables);
-    window = FindWindow("P101 EMULATOR for KUMBRA");
-    ASSERT_TRUE(Eventually([&] {
-      auto [width, height] = WindowSize(window);
-      if (width == 800 && height == 600) return false;
-      return Centre(Screenshot(window), 14, 68) == EgaRgb(60);
-    })) << "the keyboard was not shown";
+    Launch(environment);
     Press(Map::kCalculator, 't');
   }
 
   void PowerOff() {
     ClickCell(Cell(Map::kCalculator, 'O'));
     EXPECT_EQ(tervalo->Wait(), std::optional<int>(0)) << tervalo->Transcript();
-  }
-
-  Rgb Centre(const Image& image, int row, int column) const {
-    return image.At(static_cast<int>((column - 0.5) * image.width / 80.0),
-                    static_cast<int>((row - 0.5) * image.height / 25.0));
   }
 
   // How many pixels of a cell are within a small distance of the colour.
@@ -102,24 +60,6 @@ class CardMenuWindowTest : public ::testing::Test {
       }
     }
     return count;
-  }
-
-  std::pair<int, int> Cell(Map map, char code) const {
-    const std::vector<std::string>& lines = maps[static_cast<std::size_t>(map)];
-    for (int row = 1; row <= static_cast<int>(lines.size()); ++row) {
-      const std::size_t at = lines[static_cast<std::size_t>(row - 1)].find(code);
-      if (at != std::string::npos) return {row, static_cast<int>(at) + 1};
-    }
-    ADD_FAILURE() << "no cell carries " << code;
-    return {1, 1};
-  }
-
-  void ClickCell(std::pair<int, int> cell) {
-    auto [width, height] = WindowSize(window);
-    const int x = static_cast<int>((cell.second - 0.5) * width / 80.0);
-    const int y = static_cast<int>((cell.first - 0.5) * height / 25.0);
-    RunCommand({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(x),
-                std::to_string(y), "click", "1"});
   }
 
   // Clicks the cell and waits until the window shows a change and then keeps still: the key has
@@ -154,11 +94,6 @@ class CardMenuWindowTest : public ::testing::Test {
     ClickCell(Cell(Map::kKeypad, 'R'));
     ASSERT_TRUE(Eventually([&] { return SameImage(Screenshot(window), before); })) << "card " << digits;
   }
-
-  TempDirectory directory;
-  std::vector<std::vector<std::string>> maps;
-  std::unique_ptr<Process> tervalo;
-  unsigned long window = 0;
 };
 
 TEST_F(CardMenuWindowTest, AProgramWrittenToCardSevenComesBackAfterAGeneralReset) {
@@ -192,9 +127,9 @@ TEST_F(CardMenuWindowTest, AProgramWrittenToCardSevenComesBackAfterAGeneralReset
 }
 
 TEST_F(CardMenuWindowTest, MemoryViewColoursConstantsAndReferenceSteps) {
-  std::ofstream(directory.Path() / "schede" / "p101card.009", std::ios::binary)
-      << "A/" << kArrowUp << "\r\nR" << kArrowUp
-      << "\r\nD+\r\nAV\r\n+\r\n#0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n";
+  WriteFile(directory.Path() / "schede" / "p101card.009",
+            std::string("A/") + kArrowUp + "\r\nR" + kArrowUp +
+                "\r\nD+\r\nAV\r\n+\r\n#0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
   Configure("OFF");
   Start();
   UseCard("9");

@@ -110,7 +110,7 @@ TEST_F(CardTest, WriterEndLineAndLengthFollowTheFirstEmptyStep) {
     const int steps_on_card = c.gap != 0 ? c.gap - 1 : c.filled;
     const std::vector<std::string> expected =
         Join(Join(Repeat("S", steps_on_card), {c.end_line}), {"1", "2", "3", "4", "5", "6"});
-    EXPECT_EQ(FileLines("schede/p101card.012"), expected);
+    EXPECT_EQ(ReadCrLfLines("schede/p101card.012"), expected);
     EXPECT_EQ(machine().ProgramLength, c.length_after);
     EXPECT_EQ(machine().ProgramInRegisters, long_program ? kTrue : kFalse);
     EXPECT_EQ(machine().InstructionPointer, 1);
@@ -134,7 +134,7 @@ TEST_F(CardTest, PrintProgramCardHoldsStepsSeventyTwoToTheEnd) {
 
   const std::vector<std::string> expected =
       Join(Join(Join(Repeat("S", 9), {""}), {"B+", "C+"}), Repeat("", 37));
-  EXPECT_EQ(FileLines("schede/p101card.005"), expected);
+  EXPECT_EQ(ReadCrLfLines("schede/p101card.005"), expected);
   EXPECT_EQ(machine().ProgramLength, 80);
   EXPECT_EQ(machine().ProgramInRegisters, kTrue);
   EXPECT_EQ(machine().InstructionPointer, 72);
@@ -473,13 +473,13 @@ TEST_F(CardTest, AMissingCardChangesNothing) {
   EXPECT_TRUE(host().PointerVisible());
 
   // The card file is closed again: the next card reads.
-  WriteFile("schede/p101card.077", "AV\r\n#0\r\n" + CrLfLines(Repeat("1", 6)));
+  WriteFile("schede/p101card.077", "AV\r\n#0\r\n" + JoinCrLf(Repeat("1", 6)));
   CardKey("77R");
   EXPECT_EQ(machine().ProgramMemory[1], "AV");
 }
 
 TEST_F(CardTest, ACompletedCardPlaysTheCardSoundOrBeeps) {
-  WriteFile("schede/p101card.001", "AV\r\n#0\r\n" + CrLfLines(Repeat("1", 6)));
+  WriteFile("schede/p101card.001", "AV\r\n#0\r\n" + JoinCrLf(Repeat("1", 6)));
   StartReady("/SOUND");
   CardKey("1R");
   EXPECT_EQ(Heard(), std::vector<std::string>{"play cardin.wav"});
@@ -523,7 +523,7 @@ TEST_F(CardTest, ACardFileLeftOpenByAFailedWriteIsClosed) {
   EXPECT_EQ(machine().InstructionPointer, 0);  // the write failed before its finish
 
   CardKey("8R");
-  EXPECT_EQ(FileLines("schede/p101card.008").front(), "AV");
+  EXPECT_EQ(ReadCrLfLines("schede/p101card.008").front(), "AV");
   EXPECT_FALSE(CopiesRemain());
 }
 

@@ -3,12 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,24 +13,24 @@
 #include "emulator/emulator.h"
 #include "emulator/key_codes.h"
 #include "platform/scripted_host.h"
+#include "support/files.h"
+#include "support/temp_directory.h"
+
+// The file helpers every emulator test uses on its working directory.
+using test_support::JoinCrLf;
+using test_support::ReadCrLfLines;
+using test_support::ReadFile;
+using test_support::WriteCrLfLines;
+using test_support::WriteFile;
 
 class EmulatorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_directory_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "p101-emulator-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    std::filesystem::current_path(directory_);
-    std::filesystem::copy(P101_DATA_DIR, directory_, std::filesystem::copy_options::recursive);
-  }
+  void SetUp() override { working_.emplace("p101-emulator"); }
 
   void TearDown() override {
     emulator_.reset();
     host_.reset();
-    std::filesystem::current_path(previous_directory_);
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
+    working_.reset();
   }
 
   // Builds host and emulator and runs start-up with the given command line.
@@ -69,7 +66,7 @@ class EmulatorTest : public ::testing::Test {
 
   // The click map of the open menu, as opening the menu makes it active.
   void UseMenuClickMap() {
-    const std::vector<std::string> lines = FileLines("form/p101-1.frm");
+    const std::vector<std::string> lines = ReadCrLfLines("form/p101-1.frm");
     for (int row = 1; row <= 25; ++row) machine().ClickMap[row] = lines.at(static_cast<std::size_t>(row - 1));
   }
 
@@ -108,38 +105,12 @@ class EmulatorTest : public ::testing::Test {
   }
   int Attribute(int row, int column) { return page().ReadByte(platform::CellOffset(row, column) + 1); }
 
-  static std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  // The lines of a CR LF text file.
-  static std::vector<std::string> FileLines(const std::string& name) {
-    const std::string text = ReadFile(name);
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-      lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
-  }
-  static std::vector<std::string> TapeLines() { return FileLines("p101tape.prn"); }
-  static std::vector<std::string> DebugLines() { return FileLines("p101dbg.prn"); }
+  static std::vector<std::string> TapeLines() { return ReadCrLfLines("p101tape.prn"); }
+  static std::vector<std::string> DebugLines() { return ReadCrLfLines("p101dbg.prn"); }
 
-  static void WriteFile(const std::string& name, const std::string& text) {
-    std::filesystem::path path(name);
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-    std::ofstream(name, std::ios::binary) << text;
-  }
-  static std::string CrLfLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-  }
   static void WriteConfiguration(const std::string& wheel, const std::string& record,
                                  const std::string& print, const std::string& lock) {
-    WriteFile("p101.inf", CrLfLines({wheel, record, print, lock}));
+    WriteCrLfLines("p101.inf", {wheel, record, print, lock});
   }
 
   std::size_t Count(std::string_view prefix) const { return host_->CountEvents(prefix); }
@@ -172,6 +143,5 @@ class EmulatorTest : public ::testing::Test {
   std::unique_ptr<Emulator> emulator_;
 
  private:
-  std::filesystem::path previous_directory_;
-  std::filesystem::path directory_;
+  std::optional<test_support::DataWorkingDirectory> working_;
 };

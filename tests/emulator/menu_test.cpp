@@ -53,7 +53,7 @@ class MenuTest : public EmulatorTest {
 
   std::vector<std::uint8_t> PageBytes() { return {page().Bytes().begin(), page().Bytes().end()}; }
   void ExpectClickMap(const std::string& file) {
-    const std::vector<std::string> lines = FileLines(file);
+    const std::vector<std::string> lines = ReadCrLfLines(file);
     for (int row = 1; row <= 25; ++row) {
       EXPECT_EQ(machine().ClickMap[row], lines.at(static_cast<std::size_t>(row - 1)))
           << file << " row " << row;
@@ -71,7 +71,7 @@ class MenuTest : public EmulatorTest {
 
 TEST_F(MenuTest, OpenMenuDrawsSevenItemsWithTheirShadowAndActivatesItsClickMap) {
   WriteFile("p101.mnu",
-            CrLfLines({"      MENU", "Vista memoria e registri", "", "Indice", "Nastro", "Nuovo", "Tempo"}));
+            JoinCrLf({"      MENU", "Vista memoria e registri", "", "Indice", "Nastro", "Nuovo", "Tempo"}));
   StartReady();
   const std::string shadowed = ShadowCells();
   const int arrow_attribute = Attribute(1, 77);

@@ -5,7 +5,19 @@
 
 namespace {
 
-using PanelTest = EmulatorTest;
+class PanelTest : public EmulatorTest {
+ protected:
+  // Opens the configuration dialog, which then waits for clicks until the script is used up and the
+  // host reports the window closed.
+  void ShowConfigurationDialog() {
+    int row = 0;
+    int column = 0;
+    ASSERT_TRUE(FindCell(std::string(1, kSun), row, column));
+    host().PushMouse(row, column, 1);
+    host().SetCloseWhenIdle(true);
+    EXPECT_THROW(emulator_->Pass(), platform::WindowClosed);
+  }
+};
 
 TEST_F(PanelTest, WheelKeysWrapAndRedrawThePanel) {
   struct Case {
@@ -68,12 +80,7 @@ TEST_F(PanelTest, LampsShowTheMachineState) {
 
 TEST_F(PanelTest, ConfigurationDialogShowsTheOptionsUntilItsCloseMark) {
   StartReady("/SOUND/NODEBUG/IT");
-  int row = 0;
-  int column = 0;
-  ASSERT_TRUE(FindCell(std::string(1, kSun), row, column));
-  host().PushMouse(row, column, 1);
-  host().SetCloseWhenIdle(true);
-  EXPECT_THROW(emulator_->Pass(), platform::WindowClosed);
+  ASSERT_NO_FATAL_FAILURE(ShowConfigurationDialog());
   EXPECT_EQ(PageText(14, 24, 30), "  CONFIGURAZIONE 32/64bit   X ");
   EXPECT_EQ(PageText(15, 26, 22), "Tipo Tastiera     : IT");
   EXPECT_EQ(PageText(16, 26, 22), "File Debug        : NO");
@@ -113,12 +120,7 @@ TEST_F(PanelTest, ConfigurationDialogNamesThePrinterPort) {
   setenv("P101_LPT3", (std::filesystem::current_path() / "lpt3").c_str(), 1);
   StartReady("/PRINTER3");
   unsetenv("P101_LPT3");
-  int row = 0;
-  int column = 0;
-  ASSERT_TRUE(FindCell(std::string(1, kSun), row, column));
-  host().PushMouse(row, column, 1);
-  host().SetCloseWhenIdle(true);
-  EXPECT_THROW(emulator_->Pass(), platform::WindowClosed);
+  ASSERT_NO_FATAL_FAILURE(ShowConfigurationDialog());
   EXPECT_EQ(PageText(15, 46, 2), "US");
   EXPECT_EQ(PageText(16, 46, 2), "SI");
   EXPECT_EQ(PageText(17, 26, 25), "Stampante esterna : LPT3:");

@@ -26,9 +26,9 @@ TEST_F(StartUpTest, LeavesTheMachineInItsPowerOnState) {
   EXPECT_EQ(m.PrintMask, std::string(22, '#') + ".##");
   EXPECT_EQ(m.MaximumMagnitude.substr(0, 23), "10000000000000000000000");
   EXPECT_EQ(m.OverflowLimit.substr(0, 21), "100000000000000000000");
-  const std::vector<std::string> click_map = FileLines("form/p101.frm");
-  const std::vector<std::string> keypad = FileLines("form/p101-2.frm");
-  const std::vector<std::string> menu = FileLines("p101.mnu");
+  const std::vector<std::string> click_map = ReadCrLfLines("form/p101.frm");
+  const std::vector<std::string> keypad = ReadCrLfLines("form/p101-2.frm");
+  const std::vector<std::string> menu = ReadCrLfLines("p101.mnu");
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(m.ClickMap[row], click_map.at(row - 1));
     EXPECT_EQ(m.KeypadClickMap[row], keypad.at(row - 1));
@@ -102,7 +102,7 @@ TEST_F(StartUpTest, PrinterPortSendsEveryTapeLineToItsDevice) {
   EXPECT_EQ(machine().PrinterPort, "2");
   EXPECT_EQ(machine().ItalianKeyboard, kTrue);
   Keys("7+");
-  EXPECT_EQ(FileLines(device), std::vector<std::string>{Tape("7  +")});
+  EXPECT_EQ(ReadCrLfLines(device), std::vector<std::string>{Tape("7  +")});
   EXPECT_EQ(TapeLines(), std::vector<std::string>{Tape("7  +")});
 }
 
@@ -232,7 +232,7 @@ TEST_F(StartUpTest, WithoutAClickMapEveryClickBeeps) {
 }
 
 TEST_F(StartUpTest, AShortConfigurationFileStopsStartUpAfterWhatItHolds) {
-  WriteFile("p101.inf", CrLfLines({" 5 ", "ON"}));
+  WriteFile("p101.inf", JoinCrLf({" 5 ", "ON"}));
   Start();
   EXPECT_EQ(machine().DecimalWheel, 5);
   EXPECT_EQ(machine().RecordProgramSwitch, "ON");

@@ -2,89 +2,33 @@
 // 12.5 +, 3 x, the square root, power-off.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <fstream>
-#include <sstream>
-
 #include "emulator/key_codes.h"
 #include "platform/text_page.h"
-#include "window_test_support.h"
+#include "support/files.h"
+#include "tervalo_window.h"
 
 namespace {
 
 using namespace window_test;
 using platform::Rgb;
-
-std::string ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;
-}
+using test_support::ReadCrLfLines;
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 std::string Tape(const std::string& text) { return std::string(28 - text.size(), ' ') + text; }
 
-bool SameImage(const Image& a, const Image& b) {
-  return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
-}
-
-class Tervalo : public ::testing::Test {
+class Tervalo : public TervaloWindowTest {
  protected:
   void SetUp() override {
-    std::filesystem::copy(P101_DATA_DIR, directory.Path(), std::filesystem::copy_options::recursive);
-    std::ofstream(directory.Path() / "p101.inf", std::ios::binary) << "2\r\nOFF\r\nOFF\r\nUNLOCK\r\n";
-    click_map = Lines(ReadFile(directory.Path() / "form" / "p101.frm"));
-    ASSERT_EQ(click_map.size(), 25u);
-  }
-
-  // Waits until the text page is up: the window no longer has the picture's 800x600 and start-up has
-  // lit the red lamp.
-  void WaitForKeyboard() {
-    window = FindWindow("P101 EMULATOR for KUMBRA");
-    const bool shown = Eventually([&] {
-      auto [width, height] = WindowSize(window);
-      if (width == 800 && height == 600) return false;
-      const Image image = Screenshot(window);
-      return Centre(image, 14, 68) == platform::EgaRgb(60);  // light red
-    });
-    ASSERT_TRUE(shown) << "the keyboard was not shown";
-  }
-
-  Rgb Centre(const Image& image, int row, int column) const {
-    const double cell_width = image.width / 80.0;
-    const double cell_height = image.height / 25.0;
-    return image.At(static_cast<int>((column - 0.5) * cell_width),
-                    static_cast<int>((row - 0.5) * cell_height));
+    TervaloWindowTest::SetUp();
+    WriteFile(directory.Path() / "p101.inf", "2\r\nOFF\r\nOFF\r\nUNLOCK\r\n");
   }
 
   // Clicks the cell that carries the code on the keyboard's click map, then waits until the window
   // shows the key's effect.
   void Click(char code) {
-    int row = 0;
-    int column = 0;
-    for (int r = 1; r <= 25 && row == 0; ++r) {
-      const std::size_t at = click_map[static_cast<std::size_t>(r - 1)].find(code);
-      if (at != std::string::npos) {
-        row = r;
-        column = static_cast<int>(at) + 1;
-      }
-    }
-    ASSERT_NE(row, 0) << "no key " << code;
     const Image before = Screenshot(window);
-    auto [width, height] = WindowSize(window);
-    const int x = static_cast<int>((column - 0.5) * width / 80.0);
-    const int y = static_cast<int>((row - 0.5) * height / 25.0);
-    RunCommand({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(x),
-                std::to_string(y), "click", "1"});
+    ClickCell(Cell(Map::kCalculator, code));
     if (code == 'O') return;
     ASSERT_TRUE(Eventually([&] { return !SameImage(Screenshot(window), before); })) << "key " << code;
   }
@@ -102,20 +46,15 @@ class Tervalo : public ::testing::Test {
     }
     return false;
   }
-
-  TempDirectory directory;
-  std::vector<std::string> click_map;
-  unsigned long window = 0;
 };
 
 TEST_F(Tervalo, ArithmeticOnTheTapeAndPowerOff) {
-  Process tervalo({TERVALO_BINARY}, directory.Path(), {{"ALSOFT_DRIVERS", "null"}});
-  WaitForKeyboard();
+  Launch();
   for (char code : std::string("t12.5+3x") + kRoot) Click(code);
 
   // The root's result is the fifth line; it is on the paper once it is in the tape file.
   const std::filesystem::path tape = directory.Path() / "p101tape.prn";
-  ASSERT_TRUE(Eventually([&] { return Lines(ReadFile(tape)).size() == 5; }));
+  ASSERT_TRUE(Eventually([&] { return ReadCrLfLines(tape).size() == 5; }));
   Image paper;
   ASSERT_TRUE(Eventually([&] {
     paper = Screenshot(window);
@@ -131,7 +70,7 @@ TEST_F(Tervalo, ArithmeticOnTheTapeAndPowerOff) {
   EXPECT_EQ(Centre(paper, 12, 8), platform::EgaRgb(7));
 
   Click('O');
-  EXPECT_EQ(tervalo.Wait(), std::optional<int>(0)) << tervalo.Transcript();
+  EXPECT_EQ(tervalo->Wait(), std::optional<int>(0)) << tervalo->Transcript();
 
   const std::string blanks(21, ' ');
   const std::vector<std::string> expected = {
@@ -141,7 +80,7 @@ TEST_F(Tervalo, ArithmeticOnTheTapeAndPowerOff) {
       Tape(std::string(1, kRoot)),
       blanks + "1.73 A" + kDiamond,
   };
-  EXPECT_EQ(Lines(ReadFile(directory.Path() / "p101tape.prn")), expected);
+  EXPECT_EQ(ReadCrLfLines(directory.Path() / "p101tape.prn"), expected);
   EXPECT_EQ(ReadFile(directory.Path() / "p101.inf"), " 2 \r\nOFF\r\nOFF\r\nUNLOCK\r\n");
 }
 

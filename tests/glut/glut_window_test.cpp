@@ -13,6 +13,7 @@
 #include "platform/font_atlas.h"
 #include "platform/text_page.h"
 #include "platform/wav_reader.h"
+#include "support/files.h"
 #include "window_test_support.h"
 
 namespace {
@@ -20,6 +21,7 @@ namespace {
 using namespace window_test;
 using platform::EgaRgb;
 using platform::Rgb;
+using test_support::ReadFile;
 
 const std::map<std::string, std::string> kSilent = {{"ALSOFT_DRIVERS", "null"}};
 
@@ -31,11 +33,6 @@ std::string Describe(const Rgb& colour) {
   std::ostringstream text;
   text << "(" << int{colour.red} << "," << int{colour.green} << "," << int{colour.blue} << ")";
   return text.str();
-}
-
-std::string FileText(const std::filesystem::path& file) {
-  std::ifstream stream(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 
 Rgb Palette(int colour) { return EgaRgb(platform::DefaultPalette()[static_cast<std::size_t>(colour)]); }
@@ -308,7 +305,7 @@ TEST(Keyboard, ClosingPromptEndsAtTheNextKeyWithEveryFileClosed) {
   RunCommand({"xdotool", "key", "x"});
   EXPECT_TRUE(probe.process.LineStartingWith("done")) << probe.process.Transcript();
   EXPECT_EQ(probe.process.Wait(), 0);
-  EXPECT_EQ(FileText(directory.Path() / "left-open.txt"), "written before the prompt\r\n");
+  EXPECT_EQ(ReadFile(directory.Path() / "left-open.txt"), "written before the prompt\r\n");
 }
 
 // --- Window ---
@@ -319,7 +316,7 @@ TEST(Window, ClosingEndsTheProgramWithEveryWrittenLineOnDisk) {
   RequestClose(probe.window);
   EXPECT_TRUE(probe.process.LineStartingWith("closed")) << probe.process.Transcript();
   EXPECT_EQ(probe.process.Wait(), 0);
-  EXPECT_EQ(FileText(directory.Path() / "out.txt"), "first line\r\nsecond line\r\n");
+  EXPECT_EQ(ReadFile(directory.Path() / "out.txt"), "first line\r\nsecond line\r\n");
 }
 
 TEST(Window, FontIsTheNamedFileElseTheChosenOneElseTheSystemMonospace) {
@@ -427,7 +424,7 @@ struct Heard {
 };
 
 Heard Listen(const std::filesystem::path& file) {
-  std::string bytes = FileText(file);
+  std::string bytes = ReadFile(file);
   std::optional<platform::PcmSound> sound =
       platform::ReadWav(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   if (!sound) throw std::runtime_error("no WAV file was written");

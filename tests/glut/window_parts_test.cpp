@@ -18,6 +18,7 @@
 #include "platform/runtime_error.h"
 #include "platform/text_page.h"
 #include "platform/wav_reader.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -351,23 +352,20 @@ constexpr std::array kNotInNotoSansMono = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0
 // and "monospace" meaning Noto Sans Mono, then DejaVu Sans Mono, as on a Debian system with both.
 class FontSetUp {
  public:
-  explicit FontSetUp(const std::vector<std::string>& files) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "p101-fonts-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    directory_ = pattern;
-    std::filesystem::create_directory(directory_ / "fonts");
+  explicit FontSetUp(const std::vector<std::string>& files) : directory_("p101-fonts") {
+    std::filesystem::create_directory(directory_.Path() / "fonts");
     for (const std::string& file : files) {
-      std::filesystem::copy_file(file, directory_ / "fonts" / std::filesystem::path(file).filename());
+      std::filesystem::copy_file(file, directory_.Path() / "fonts" / std::filesystem::path(file).filename());
     }
-    std::ofstream(directory_ / "fonts.conf")
+    std::ofstream(directory_.Path() / "fonts.conf")
         << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
-        << "<fontconfig>\n  <dir>" << (directory_ / "fonts").string() << "</dir>\n  <cachedir>"
-        << (directory_ / "cache").string() << "</cachedir>\n"
+        << "<fontconfig>\n  <dir>" << (directory_.Path() / "fonts").string() << "</dir>\n  <cachedir>"
+        << (directory_.Path() / "cache").string() << "</cachedir>\n"
         << "  <alias><family>monospace</family>\n"
         << "    <prefer><family>Noto Sans Mono</family><family>DejaVu Sans Mono</family></prefer>\n"
         << "  </alias>\n</fontconfig>\n";
     if (const char* previous = std::getenv("FONTCONFIG_FILE")) previous_ = previous;
-    setenv("FONTCONFIG_FILE", (directory_ / "fonts.conf").c_str(), 1);
+    setenv("FONTCONFIG_FILE", (directory_.Path() / "fonts.conf").c_str(), 1);
   }
   ~FontSetUp() {
     if (previous_) {
@@ -375,15 +373,13 @@ class FontSetUp {
     } else {
       unsetenv("FONTCONFIG_FILE");
     }
-    std::error_code error;
-    std::filesystem::remove_all(directory_, error);
   }
   FontSetUp(const FontSetUp&) = delete;
   FontSetUp& operator=(const FontSetUp&) = delete;
-  std::filesystem::path FontFile(std::string_view name) const { return directory_ / "fonts" / name; }
+  std::filesystem::path FontFile(std::string_view name) const { return directory_.Path() / "fonts" / name; }
 
  private:
-  std::filesystem::path directory_;
+  test_support::TempDirectory directory_;
   std::optional<std::string> previous_;
 };
 

@@ -46,17 +46,6 @@ int Shift(unsigned long mask) {
 
 }  // namespace
 
-TempDirectory::TempDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "p101-window-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDirectory::~TempDirectory() {
-  std::error_code error;
-  std::filesystem::remove_all(path_, error);
-}
-
 Process::Process(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
                  const std::map<std::string, std::string>& environment) {
   int pipe_ends[2];
@@ -165,6 +154,10 @@ std::string RunCommand(const std::vector<std::string>& arguments) {
 unsigned long FindWindow(const std::string& title) {
   std::string output = RunCommand({"xdotool", "search", "--sync", "--limit", "1", "--name", title});
   return std::stoul(output);
+}
+
+bool SameImage(const Image& a, const Image& b) {
+  return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
 }
 
 Image Screenshot(unsigned long window) {

@@ -1,4 +1,4 @@
-// Helpers of the window tests: a temporary working directory, the probe program as a child
+// Helpers of the window tests: a temporary working directory, a program under test as a child
 // process with its output read line by line, X11 screenshots and window closing, and commands
 // such as xdotool.
 #pragma once
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/text_page.h"
+#include "support/temp_directory.h"
 
 namespace window_test {
 
@@ -23,18 +24,7 @@ using namespace std::chrono_literals;
 // Generous, for a loaded two-core machine.
 inline constexpr auto kPatience = 30s;
 
-// A fresh directory, removed with everything in it at the end.
-class TempDirectory {
- public:
-  TempDirectory();
-  ~TempDirectory();
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using test_support::TempDirectory;
 
 // A program started in a directory with extra environment variables, its standard output read
 // line by line. Killed at the end if still running.
@@ -90,6 +80,8 @@ struct Image {
   std::vector<platform::Rgb> pixels;
   const platform::Rgb& At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
+
+bool SameImage(const Image& a, const Image& b);
 
 // What the X server shows of the window now.
 Image Screenshot(unsigned long window);

@@ -16,6 +16,8 @@ namespace {
 
 using platform_test::ErrorOf;
 using platform_test::TempDirTest;
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 TEST(TextReader, LinesEndAtCrLfCrLfAndLfCr) {
   struct Case {

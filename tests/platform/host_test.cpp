@@ -21,6 +21,7 @@ namespace {
 using platform_test::ErrorOf;
 using platform_test::RowText;
 using platform_test::TempDirTest;
+using test_support::WriteFile;
 using ::testing::ElementsAre;
 
 TEST(Mouse, ShowCounterOfTheClassicDriver) {

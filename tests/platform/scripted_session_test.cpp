@@ -15,6 +15,8 @@ namespace platform {
 namespace {
 
 using ::testing::ElementsAre;
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 // The emulator's wait: polls the timer until more than `seconds` have passed, across midnight.
 void BusyWait(Host& host, float seconds) {

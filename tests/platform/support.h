@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 
 #include "platform/runtime_error.h"
 #include "platform/text_page.h"
+#include "support/files.h"
+#include "support/temp_directory.h"
 
 namespace platform_test {
 
@@ -17,31 +18,15 @@ namespace platform_test {
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "p101-platform-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    std::filesystem::current_path(directory_);
+    working_.emplace("p101-platform");
+    directory_ = working_->Path();
   }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(directory_);
-  }
-
-  static void WriteFile(const std::string& path, const std::string& bytes) {
-    std::filesystem::path full(path);
-    if (full.has_parent_path()) std::filesystem::create_directories(full.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  void TearDown() override { working_.reset(); }
 
   std::filesystem::path directory_;
 
  private:
-  std::filesystem::path previous_;
+  std::optional<test_support::WorkingDirectory> working_;
 };
 
 // The number of a RuntimeError thrown by the call, or 0 when it returns normally.

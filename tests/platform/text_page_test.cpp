@@ -14,6 +14,8 @@ namespace {
 using platform_test::ErrorOf;
 using platform_test::RowText;
 using platform_test::TempDirTest;
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 std::uint8_t AttributeAt(const TextPage& page, int row, int column) {
   return page.ReadByte(CellOffset(row, column) + 1);

@@ -83,7 +83,7 @@ class DialogueHost : public platform::ScriptedHost {
 
 class Dialogue : public ::testing::Test {
  protected:
-  void SetUp() override { CopyData(); }
+  void SetUp() override { CopyTranslatorData("."); }
 
   // Runs the program with the keys a person types, the last one answering the closing prompt.
   void Run(const std::string& keys) {
@@ -105,7 +105,7 @@ class Dialogue : public ::testing::Test {
     return Page().ReadByte(platform::CellOffset(row, column) + 1);
   }
 
-  WorkDir dir_;
+  WorkingDirectory dir_;
   DialogueHost host_;
   platform::Files files_;
 };
@@ -156,8 +156,8 @@ TEST_F(Dialogue, EmptyAnswerClearsTheScreenAndEndsAfterTheClosingPrompt) {
 
 TEST_F(Dialogue, TranslatesTheListingAndListsTheUntranslatedSteps) {
   // Twelve steps; 2, 5 and 12 have no table entry.
-  WriteLines("PROG.TXT",
-             {"+", "bad", "' remark", "#INPUT", "??", "B\x18", "V", "AV", "S", "A\x04", "/\x04", "Q"});
+  WriteCrLfLines("PROG.TXT",
+                 {"+", "bad", "' remark", "#INPUT", "??", "B\x18", "V", "AV", "S", "A\x04", "/\x04", "Q"});
   Run("prog\rx");
   EXPECT_EQ(Cells(6, 3, 19), "Numero passi :  12 ");
   EXPECT_EQ(Cells(8, 3, 12), "  2   5  12 ");
@@ -165,9 +165,9 @@ TEST_F(Dialogue, TranslatesTheListingAndListsTheUntranslatedSteps) {
   EXPECT_EQ(Cells(23, 3, 17), "Trovati 3 errori.");
   EXPECT_EQ(AttributeAt(8, 3), kFrameAttribute);
 
-  const Lines output = ReadLines("PROG.BAS");
-  const Lines first = ReadLines("p101lib.001");
-  const Lines second = ReadLines("p101lib.002");
+  const Lines output = ReadCrLfLines("PROG.BAS");
+  const Lines first = ReadCrLfLines("p101lib.001");
+  const Lines second = ReadCrLfLines("p101lib.002");
   ASSERT_EQ(output.size(), first.size() + 1 + 12 + 1 + second.size());
   const Lines body(output.begin() + static_cast<long>(first.size() + 1),
                    output.begin() + static_cast<long>(first.size() + 13));
@@ -182,7 +182,7 @@ TEST_F(Dialogue, TranslatesTheListingAndListsTheUntranslatedSteps) {
 }
 
 TEST_F(Dialogue, NameWithExtensionKeepsItAndAllTranslatedPrintsNoSummary) {
-  WriteLines("PROG.LST", {"+"});
+  WriteCrLfLines("PROG.LST", {"+"});
   Run("prog.lst\rx");
   EXPECT_TRUE(std::filesystem::exists("PROG.BAS"));
   EXPECT_FALSE(std::filesystem::exists("PROG.LST.BAS"));
@@ -191,7 +191,7 @@ TEST_F(Dialogue, NameWithExtensionKeepsItAndAllTranslatedPrintsNoSummary) {
 }
 
 TEST_F(Dialogue, MoreThan342UntranslatedStepsGrowThePageTo50Rows) {
-  WriteLines("MANY.TXT", Lines(400, "?"));
+  WriteCrLfLines("MANY.TXT", Lines(400, "?"));
   Run("many\rx");
   EXPECT_EQ(Page().Rows(), 50);
   EXPECT_EQ(Cells(8, 3, 4), "  1 ");
@@ -206,9 +206,9 @@ TEST_F(Dialogue, MoreThan342UntranslatedStepsGrowThePageTo50Rows) {
 }
 
 TEST_F(Dialogue, StarListsTheTxtFilesInTheirWindowThenAsksAgain) {
-  WriteLines("ALPHA.TXT", {"+"});
-  WriteLines("BETA.TXT", {"+"});
-  WriteLines("GAMMA.BAS", {"+"});
+  WriteCrLfLines("ALPHA.TXT", {"+"});
+  WriteCrLfLines("BETA.TXT", {"+"});
+  WriteCrLfLines("GAMMA.BAS", {"+"});
   Run("*\rk\rx");
   const Snapshot& listing = After("*\r");
   std::string listed;
@@ -260,32 +260,32 @@ TEST_F(Dialogue, StarWithNoTxtFileGrowsThePageOnceAndShowsTheBarEachTime) {
 
 TEST_F(Dialogue, MissingTableShowsTheBarThenNothingTranslates) {
   std::filesystem::remove("p101.tbl");
-  WriteLines("PROG.TXT", {"+", ":CLS"});
+  WriteCrLfLines("PROG.TXT", {"+", ":CLS"});
   Run("kprog\rx");
   EXPECT_EQ(After("").Text(23, 2, 20), " File non trovato ! ");
   // Start-up never reached its clear, so row 1 has no title bar.
   EXPECT_EQ(After("k").Text(1, 1, 80), std::string(80, ' '));
   EXPECT_EQ(Cells(8, 3, 4), "  1 ");
   EXPECT_EQ(Cells(23, 3, 17), "Trovati 1 errori.");
-  const Lines output = ReadLines("PROG.BAS");
-  const Lines first = ReadLines("p101lib.001");
+  const Lines output = ReadCrLfLines("PROG.BAS");
+  const Lines first = ReadCrLfLines("p101lib.001");
   EXPECT_EQ(output.at(first.size() + 1), "Voce non trovata!");
   EXPECT_EQ(output.at(first.size() + 2), ":CLS");
 }
 
 TEST_F(Dialogue, MissingLibraryClosesTheOutputSoTheNextTranslationCanRun) {
   std::filesystem::remove("p101lib.002");
-  WriteLines("PROG.TXT", {"+"});
+  WriteCrLfLines("PROG.TXT", {"+"});
   Run("prog\rkprog\rk\rx");
   EXPECT_EQ(After("prog\r").Text(23, 2, 20), " File non trovato ! ");
   EXPECT_EQ(After("prog\rkprog\r").Text(23, 2, 20), " File non trovato ! ");
   ExpectDialogueScreen(After("prog\rkprog\rk"));
-  const Lines first = ReadLines("p101lib.001");
-  EXPECT_EQ(ReadLines("PROG.BAS").size(), first.size() + 3);
+  const Lines first = ReadCrLfLines("p101lib.001");
+  EXPECT_EQ(ReadCrLfLines("PROG.BAS").size(), first.size() + 3);
 }
 
 TEST_F(Dialogue, ListingOver400LinesBeepsClearsAndEnds) {
-  WriteLines("BIG.TXT", Lines(401, "+"));
+  WriteCrLfLines("BIG.TXT", Lines(401, "+"));
   Run("big\rx");
   EXPECT_EQ(host_.CountEvents("beep"), 1u);
   for (int row = 1; row < 25; ++row) EXPECT_EQ(host_.PageText(row), std::string(80, ' ')) << row;

@@ -39,8 +39,8 @@ std::string Row(const platform::TextPage& page, int row) {
 TEST(StartUpFailure, AFontThatCannotBeHadEndsTheProgram) {
   for (int error : {platform::kFileNotFound, platform::kIllegalFunctionCall}) {
     SCOPED_TRACE(error);
-    WorkDir dir;
-    CopyData();
+    WorkingDirectory dir;
+    CopyTranslatorData(".");
     FontFailingHost host(error);
     // Only the closing prompt's key: a dialogue would wait for an answer and never get one.
     host.PushLaterKeys("x");

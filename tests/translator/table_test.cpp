@@ -20,7 +20,7 @@ namespace {
 
 using namespace translator_test;
 
-Lines DataFile(const std::string& name) { return ReadLines(std::string(TRANSLATOR_DATA_DIR) + "/" + name); }
+Lines DataFile(const std::string& name) { return ReadCrLfLines(test_support::DataDirectory() / name); }
 
 // The step forms that the keys compose and the instructions act on, family by family.
 std::set<std::string> RecordableSteps() {
@@ -218,7 +218,7 @@ TEST_F(CommittedTable, LinesAreWellFormedQBasic) {
 // The step lines of a card (the lines before its end line), cleaned as the card reader cleans them.
 Lines CardSteps(const std::filesystem::path& card) {
   Lines steps;
-  for (std::string line : ReadLines(card.string())) {
+  for (std::string line : ReadCrLfLines(card.string())) {
     line.erase(0,
                line.find_first_not_of(' ') == std::string::npos ? line.size() : line.find_first_not_of(' '));
     if (line.empty() || line.front() == '\'') continue;
@@ -232,17 +232,17 @@ Lines CardSteps(const std::filesystem::path& card) {
 }
 
 TEST(ExampleCards, TranslateWithoutUntranslatedSteps) {
-  const std::filesystem::path cards = std::filesystem::path(TRANSLATOR_DATA_DIR) / "schede";
+  const std::filesystem::path cards = test_support::DataDirectory() / "schede";
   ASSERT_TRUE(std::filesystem::exists(cards));
-  WorkDir dir;
-  CopyData();
+  WorkingDirectory dir;
+  CopyTranslatorData(".");
   platform::Files files;
   Translation translation(files);
   translation.LoadTranslationTable();
   int translated = 0;
   for (const auto& entry : std::filesystem::directory_iterator(cards)) {
     if (entry.path().filename().string().rfind("p101card.", 0) != 0) continue;
-    WriteLines("CARD.TXT", CardSteps(entry.path()));
+    WriteCrLfLines("CARD.TXT", CardSteps(entry.path()));
     translation.ReadListing("CARD.TXT");
     std::vector<int> untranslated;
     translation.WriteTranslation("CARD.BAS", [&](int step) { untranslated.push_back(step); });

@@ -109,17 +109,17 @@ class TranslationFiles : public ::testing::Test {
   const Lines kSecondLibrary = {"END"};
 
   void SetUp() override {
-    WriteLines("p101.tbl", {"+      PLUS", "A+     A PLUS", "A+     SECOND A PLUS", "S      ", "V"});
-    WriteLines("p101lib.001", kFirstLibrary);
-    WriteLines("p101lib.002", kSecondLibrary);
+    WriteCrLfLines("p101.tbl", {"+      PLUS", "A+     A PLUS", "A+     SECOND A PLUS", "S      ", "V"});
+    WriteCrLfLines("p101lib.001", kFirstLibrary);
+    WriteCrLfLines("p101lib.002", kSecondLibrary);
   }
 
   // Translates a listing and returns the lines between the two empty lines around the steps.
   Lines Translate(const Lines& listing) {
-    WriteLines("PROG.TXT", listing);
+    WriteCrLfLines("PROG.TXT", listing);
     translation_.ReadListing("PROG.TXT");
     translation_.WriteTranslation("PROG.BAS", [this](int step) { reported_.push_back(step); });
-    Lines lines = ReadLines("PROG.BAS");
+    Lines lines = ReadCrLfLines("PROG.BAS");
     Lines expected_head = kFirstLibrary;
     expected_head.push_back("");
     EXPECT_GE(lines.size(), expected_head.size() + 1 + kSecondLibrary.size());
@@ -142,7 +142,7 @@ class TranslationFiles : public ::testing::Test {
     return 0;
   }
 
-  WorkDir dir_;
+  WorkingDirectory dir_;
   platform::Files files_;
   Translation translation_{files_};
   std::vector<int> reported_;
@@ -150,11 +150,11 @@ class TranslationFiles : public ::testing::Test {
 
 TEST_F(TranslationFiles, EmptyListingGivesBothLibrariesAndTwoEmptyLines) {
   translation_.LoadTranslationTable();
-  WriteLines("EMPTY.TXT", {});
+  WriteCrLfLines("EMPTY.TXT", {});
   translation_.ReadListing("EMPTY.TXT");
   translation_.WriteTranslation("EMPTY.BAS", {});
   EXPECT_EQ(translation_.StepCount(), 0);
-  EXPECT_EQ(ReadLines("EMPTY.BAS"), (Lines{"' first", "X = 1", "", "", "END"}));
+  EXPECT_EQ(ReadCrLfLines("EMPTY.BAS"), (Lines{"' first", "X = 1", "", "", "END"}));
 }
 
 TEST_F(TranslationFiles, StepsRemarksAndQBasicLinesOneLineEach) {
@@ -208,17 +208,18 @@ TEST_F(TranslationFiles, DigitStepWithoutDigitCodeKeepsTheEarlierDigit) {
 
 TEST_F(TranslationFiles, TwelfthDigitStepStopsWithError9) {
   translation_.LoadTranslationTable();
-  WriteLines("LONG.TXT", {kStart, "R/*", "R*", "R*", "R*", "R*", "R*", "R*", "R*", "R*", "R*", "R*", "D*"});
+  WriteCrLfLines("LONG.TXT",
+                 {kStart, "R/*", "R*", "R*", "R*", "R*", "R*", "R*", "R*", "R*", "R*", "R*", "D*"});
   translation_.ReadListing("LONG.TXT");
   EXPECT_EQ(ErrorOf([&] { translation_.WriteTranslation("LONG.BAS", {}); }), platform::kSubscriptOutOfRange);
   files_.CloseAll();
-  EXPECT_EQ(ReadLines("LONG.BAS"), (Lines{"' first", "X = 1", ""}));
+  EXPECT_EQ(ReadCrLfLines("LONG.BAS"), (Lines{"' first", "X = 1", ""}));
 }
 
 TEST_F(TranslationFiles, ConstantOnTheLastLineReadsOnIntoOlderEntries) {
   translation_.LoadTranslationTable();
   // The first listing of the run: the entries after it are empty, so the constant never ends.
-  WriteLines("ONE.TXT", {"+", kStart});
+  WriteCrLfLines("ONE.TXT", {"+", kStart});
   translation_.ReadListing("ONE.TXT");
   EXPECT_EQ(ErrorOf([&] { translation_.WriteTranslation("ONE.BAS", {}); }), platform::kSubscriptOutOfRange);
   files_.CloseAll();
@@ -232,33 +233,33 @@ TEST_F(TranslationFiles, ConstantRunningPastEntry400StopsWithError9) {
   Lines listing(398, "+");
   listing.push_back(kStart);
   listing.push_back("R-");
-  WriteLines("END.TXT", listing);
+  WriteCrLfLines("END.TXT", listing);
   translation_.ReadListing("END.TXT");
   EXPECT_EQ(ErrorOf([&] { translation_.WriteTranslation("END.BAS", {}); }), platform::kSubscriptOutOfRange);
 }
 
 TEST_F(TranslationFiles, ListingLimitIs400Lines) {
   translation_.LoadTranslationTable();
-  WriteLines("FULL.TXT", Lines(400, "+"));
+  WriteCrLfLines("FULL.TXT", Lines(400, "+"));
   translation_.ReadListing("FULL.TXT");
   EXPECT_EQ(translation_.StepCount(), 400);
   translation_.WriteTranslation("FULL.BAS", {});
-  EXPECT_EQ(ReadLines("FULL.BAS").size(), 2u + 400u + 2u + 1u);
+  EXPECT_EQ(ReadCrLfLines("FULL.BAS").size(), 2u + 400u + 2u + 1u);
 
-  WriteLines("OVER.TXT", Lines(401, "+"));
+  WriteCrLfLines("OVER.TXT", Lines(401, "+"));
   EXPECT_EQ(ErrorOf([&] { translation_.ReadListing("OVER.TXT"); }), platform::kSubscriptOutOfRange);
 }
 
 TEST_F(TranslationFiles, TableLimitIs256Lines) {
   Lines table(255, "Q      nothing");
   table.push_back("+      LAST");
-  WriteLines("p101.tbl", table);
+  WriteCrLfLines("p101.tbl", table);
   translation_.LoadTranslationTable();
   EXPECT_EQ(translation_.TableCount(), 256);
   EXPECT_EQ(Translate({"+"}), (Lines{"LAST"}));
 
   table.push_back("-      OVER");
-  WriteLines("p101.tbl", table);
+  WriteCrLfLines("p101.tbl", table);
   Translation second(files_);
   EXPECT_EQ(ErrorOf([&] { second.LoadTranslationTable(); }), platform::kSubscriptOutOfRange);
 }
@@ -276,28 +277,28 @@ TEST_F(TranslationFiles, MissingFilesRaiseError53) {
   EXPECT_EQ(ErrorOf([&] { translation_.ReadListing("NONE.TXT"); }), platform::kFileNotFound);
   EXPECT_FALSE(std::filesystem::exists("NONE.BAS"));
 
-  WriteLines("PROG.TXT", {"+"});
+  WriteCrLfLines("PROG.TXT", {"+"});
   translation_.ReadListing("PROG.TXT");
   std::filesystem::remove("p101lib.002");
   EXPECT_EQ(ErrorOf([&] { translation_.WriteTranslation("PROG.BAS", {}); }), platform::kFileNotFound);
   EXPECT_TRUE(files_.IsOpen(kOutputFile));
   files_.CloseAll();
-  EXPECT_EQ(ReadLines("PROG.BAS"), (Lines{"' first", "X = 1", "", "PLUS", ""}));
+  EXPECT_EQ(ReadCrLfLines("PROG.BAS"), (Lines{"' first", "X = 1", "", "PLUS", ""}));
 
   std::filesystem::remove("p101lib.001");
   EXPECT_EQ(ErrorOf([&] { translation_.WriteTranslation("PROG.BAS", {}); }), platform::kFileNotFound);
   EXPECT_TRUE(files_.IsOpen(kOutputFile));
   files_.CloseAll();
-  EXPECT_EQ(ReadBytes("PROG.BAS"), "");
+  EXPECT_EQ(ReadFile("PROG.BAS"), "");
 }
 
 TEST_F(TranslationFiles, ListingNameMatchesAnyCaseAndOutputIsReplaced) {
   translation_.LoadTranslationTable();
-  WriteLines("prog.txt", {"+"});
-  WriteLines("PROG.BAS", {"old", "old", "old", "old", "old", "old", "old", "old"});
+  WriteCrLfLines("prog.txt", {"+"});
+  WriteCrLfLines("PROG.BAS", {"old", "old", "old", "old", "old", "old", "old", "old"});
   translation_.ReadListing("PROG.TXT");
   translation_.WriteTranslation("PROG.BAS", {});
-  EXPECT_EQ(ReadLines("PROG.BAS"), (Lines{"' first", "X = 1", "", "PLUS", "", "END"}));
+  EXPECT_EQ(ReadCrLfLines("PROG.BAS"), (Lines{"' first", "X = 1", "", "PLUS", "", "END"}));
 }
 
 }  // namespace

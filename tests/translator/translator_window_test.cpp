@@ -5,17 +5,19 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/text_page.h"
+#include "support/files.h"
 #include "window_test_support.h"
 
 namespace {
 
 using namespace window_test;
 using platform::Rgb;
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 constexpr char kTitle[] = "P101 TO QBASIC TRANSLATOR for KUMBRA";
 
@@ -23,19 +25,11 @@ Rgb Colour(int number) {
   return platform::EgaRgb(platform::DefaultPalette()[static_cast<std::size_t>(number)]);
 }
 
-std::string ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class TranslatorWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"p101.tbl", "p101lib.001", "p101lib.002"}) {
-      std::filesystem::copy_file(std::filesystem::path(TRANSLATOR_DATA_DIR) / name, dir_.Path() / name);
-    }
-    std::ofstream(dir_.Path() / "PROG.TXT", std::ios::binary)
-        << "A/\x18\r\nR+\r\nR/x\r\nD\x18\r\nB\x18\r\n#INPUT\r\nQ\r\nB\x04\r\n";
+    test_support::CopyTranslatorData(dir_.Path());
+    WriteFile(dir_.Path() / "PROG.TXT", "A/\x18\r\nR+\r\nR/x\r\nD\x18\r\nB\x18\r\n#INPUT\r\nQ\r\nB\x04\r\n");
     std::filesystem::create_directories(TRANSLATOR_SCREENS);
   }
 

@@ -1,0 +1,43 @@
+// The fixture of the tests that work the real TERVALO in a window under Xvfb with xdotool: a
+// working directory with a copy of data/, the click maps, the program started with its keyboard
+// shown, and clicks on the cells the click maps name.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/text_page.h"
+#include "window_test_support.h"
+
+namespace window_test {
+
+// The click maps: the calculator, the calculator with the menu open, the card-number keypad.
+enum class Map { kCalculator, kMenu, kKeypad };
+
+class TervaloWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  // Starts TERVALO (sound on OpenAL Soft's null driver, plus the given variables) and waits until
+  // the keyboard is up: the window has left the picture's 800x600 and start-up has lit the red lamp.
+  void Launch(const std::map<std::string, std::string>& environment = {});
+
+  // The cell (row, column) of the map that carries the code.
+  std::pair<int, int> Cell(Map map, char code) const;
+  // Clicks the mouse button on the centre of the cell.
+  void ClickCell(std::pair<int, int> cell, int button = 1);
+  // The colour at the centre of a cell of the 80x25 page in a screenshot.
+  static platform::Rgb Centre(const Image& image, int row, int column);
+
+  TempDirectory directory{"p101-tervalo"};
+  std::vector<std::vector<std::string>> maps;
+  std::unique_ptr<Process> tervalo;
+  unsigned long window = 0;
+};
+
+}  // namespace window_test
