@@ -2,12 +2,16 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 // Digit characters are worked eight at a time as machine words, the first
 // character in the lowest byte.
 static_assert(std::endian::native == std::endian::little, "the digit chunks assume a little-endian machine");
+
+// Eight "0" characters as one chunk.
+inline constexpr uint64_t kZeroChunk = 0x3030303030303030;
 
 // The digit value of a character: 0 to 9 for "0" to "9", 0 for anything else.
 inline int DigitValue(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
@@ -29,48 +33,77 @@ inline uint64_t LoadPartial(const char* p, long n) {
   return chunk;
 }
 
-// x is in canonical form already (DecimalNormalize would leave it as it is).
-bool IsCanonical(const std::string& x);
+// ---- Base 10^8 limbs, least significant first ------------------------------
 
-// The parts of a canonical text; "0" has no digits at all.
-struct CanonicalView {
-  bool negative;
-  const char* int_digits;
-  int int_count;
-  const char* frac_digits;
-  int frac_count;
-};
+inline constexpr uint32_t kLimbBase = 100000000;
+inline constexpr int kLimbDigits = 8;
+inline constexpr uint32_t kPowersOfTen[kLimbDigits + 1] = {1,      10,      100,      1000,     10000,
+                                                           100000, 1000000, 10000000, 100000000};
 
-// True, with the parts of x in view, when x is canonical.
-bool ReadCanonical(const std::string& x, CanonicalView& view);
+// Eight digit characters, the first the most significant, as a number.
+inline uint32_t ParseDigitChunk(uint64_t chunk) {
+  chunk -= kZeroChunk;
+  chunk = (chunk * 10) + (chunk >> 8);
+  chunk = (((chunk & 0x000000FF000000FF) * 0x000F424000000064) +
+           (((chunk >> 16) & 0x000000FF000000FF) * 0x0000271000000001)) >>
+          32;
+  return static_cast<uint32_t>(chunk);
+}
+
+// Eight characters as a number, as ParseDigitChunk; a character that is not
+// a digit reads as 0.
+inline uint32_t ParseEight(uint64_t chunk) {
+  if (AllDigits(chunk)) return ParseDigitChunk(chunk);
+  uint32_t value = 0;
+  for (int k = 0; k < kLimbDigits; ++k)
+    value = value * 10 + static_cast<uint32_t>(DigitValue(ByteOf(chunk, k)));
+  return value;
+}
+
+// The eight digit characters of a limb, leading zeros included, as a chunk.
+// The limb is split into two halves of four digits, each half into two
+// pairs, each pair into two digits, all lanes of one machine word at a time.
+inline uint64_t FormatEight(uint32_t limb) {
+  const uint64_t halves = (limb / 10000) | (static_cast<uint64_t>(limb % 10000) << 32);
+  const uint64_t high_pairs = ((halves * 10486) >> 20) & 0x0000007F0000007F;
+  const uint64_t pairs = ((halves - 100 * high_pairs) << 16) | high_pairs;
+  const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000F;
+  return (((pairs - 10 * tens) << 8) | tens) + kZeroChunk;
+}
+
+// The number of digits of a non-zero limb.
+inline int DigitCount(uint32_t limb) {
+  int count = 1;
+  while (count < kLimbDigits && limb >= kPowersOfTen[count]) ++count;
+  return count;
+}
+
+// x := x * factor (factor at most 10^8); returns the carry out of the top limb.
+uint32_t MultiplyBySmall(uint32_t* x, size_t n, uint32_t factor);
+// x := x / divisor (not zero, below 10^8); returns the remainder.
+uint32_t DivideBySmall(uint32_t* x, size_t n, uint32_t divisor);
+// x := x / divisor (not zero, below 10^16); returns the remainder.
+uint64_t DivideByWide(uint32_t* x, size_t n, uint64_t divisor);
+// q := u / v (un - n + 1 limbs), u := u mod v (its first n limbs). v has at
+// least two limbs and a non-zero top limb, which it loses (v is scaled); u
+// has un >= n limbs and room for one more.
+void DivideByLimbs(uint32_t* u, size_t un, uint32_t* v, size_t n, uint32_t* q);
+// w := u * v, written in exactly nu + nv limbs.
+void MultiplyLimbs(const uint32_t* u, size_t nu, const uint32_t* v, size_t nv, uint32_t* w);
+
+// ---- Digit texts (non-digits read as 0) -------------------------------------
+
+// c := a * b written in exactly a.size() + b.size() digits (leading zeros kept).
+void MultiplyDigits(const std::string& a, const std::string& b, std::string& c);
+
+// The first `count` digits of a (padded with zeros past its end) divided by
+// b: the quotient is appended to q as exactly `count` digits and, when r is
+// given, r becomes the remainder without leading zeros ("0" for none).
+// False, with q and r untouched, when b is zero.
+bool DivideDigits(const std::string& a, const std::string& b, int count, std::string& q, std::string* r);
 
 // Takes one key through the host hook; true when it is the abort key.
 bool AbortKeyPressed();
 
 // Sounds the low error tone through the host hook.
 void SoundToneLow();
-
-// Exact products and quotients of digit texts (non-digits read as 0).
-
-// A digit text held as up to two pieces of other texts (a number's integer
-// and fraction digits, without the point between them), read as one.
-struct DigitRun {
-  const char* first;
-  int first_count;
-  const char* second;
-  int second_count;
-
-  int size() const { return first_count + second_count; }
-  char at(int k) const { return k < first_count ? first[k] : second[k - first_count]; }
-};
-
-inline DigitRun WholeText(const std::string& x) { return {x.data(), static_cast<int>(x.size()), nullptr, 0}; }
-
-// c := a * b written in exactly a.size() + b.size() digits (leading zeros kept).
-void MultiplyDigits(const DigitRun& a, const DigitRun& b, std::string& c);
-
-// The first `count` digits of a (padded with zeros past its end) divided by
-// b: the quotient is appended to q as exactly `count` digits and, when r is
-// given, r becomes the remainder without leading zeros ("0" for none).
-// False, with q and r untouched, when b is zero.
-bool DivideDigits(const DigitRun& a, const DigitRun& b, int count, std::string& q, std::string* r);

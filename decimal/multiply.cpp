@@ -1,9 +1,12 @@
 // Multiplication and division on the mantissas of their operands.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "decimal/decimal.h"
+#include "decimal/groups.h"
 #include "decimal/internal.h"
 
 namespace {
@@ -76,55 +79,18 @@ void AssignScaled(const std::string& digits, int e, int16_t s, std::string& out)
 }
 
 // A text's mantissa with trailing zeros stripped: what DecimalToMantissa
-// with stripping makes of a copy. A canonical text's digits are read where
-// they stand; any other text is read in one pass into a copy.
+// with stripping makes of a copy, read in one pass.
 struct Mantissa {
-  DigitRun run;
   std::string digits;
   int16_t e = 0;
   int16_t s = 1;
 
-  int size() const { return run.size(); }
-  int16_t FracDigits() const { return ToInt16(run.size() - e - 1); }
-  bool IsOne() const { return run.size() == 1 && run.at(0) == '1'; }
-  bool IsZero() const {
-    for (int k = 0; k < run.size(); ++k) {
-      if (run.at(k) >= '1' && run.at(k) <= '9') return false;
-    }
-    return true;
-  }
+  int size() const { return static_cast<int>(digits.size()); }
+  int16_t FracDigits() const { return MantissaFracDigits(digits, e); }
+  bool IsOne() const { return digits == "1"; }
+  bool IsZero() const { return IsZeroValue(digits); }
 
-  // Returns true when x is canonical, which DecimalNormalize leaves as it is.
-  bool Read(const std::string& x) {
-    static const char kZero[] = "0";
-    CanonicalView view;
-    if (!ReadCanonical(x, view)) {
-      ReadAny(x);
-      run = WholeText(digits);
-      return false;
-    }
-    s = view.negative ? -1 : 1;
-    if (view.int_count == 0 && view.frac_count == 0) {
-      run = {kZero, 1, nullptr, 0};
-      e = 0;
-    } else if (view.int_count == 0) {
-      int zeros = 0;
-      while (view.frac_digits[zeros] == '0') ++zeros;
-      run = {view.frac_digits + zeros, view.frac_count - zeros, nullptr, 0};
-      e = ToInt16(-1 - zeros);
-    } else if (view.frac_count > 0) {
-      run = {view.int_digits, view.int_count, view.frac_digits, view.frac_count};
-      e = ToInt16(view.int_count - 1);
-    } else {
-      int length = view.int_count;
-      while (length > 1 && view.int_digits[length - 1] == '0') --length;
-      run = {view.int_digits, length, nullptr, 0};
-      e = ToInt16(view.int_count - 1);
-    }
-    return true;
-  }
-
-  void ReadAny(const std::string& x) {
+  void Read(const std::string& x) {
     const char* begin = x.data();
     const char* end = begin + x.size();
     s = 1;
@@ -158,32 +124,215 @@ struct Mantissa {
 };
 
 // Reused between calls so that the copies allocate only for longer texts.
-std::pair<Mantissa, Mantissa>& ScratchMantissas() {
-  static std::pair<Mantissa, Mantissa> scratch;
-  return scratch;
+Mantissa a_mantissa, b_mantissa;
+std::string scratch_digits;
+
+// Scratch limbs of the canonical methods below.
+std::vector<uint32_t> u_limbs, v_limbs, n_limbs, q_limbs;
+
+template <typename T>
+T* Room(std::vector<T>& buffer, size_t n) {
+  if (buffer.size() < n) buffer.resize(n);
+  return buffer.data();
 }
 
-std::string& ScratchDigits() {
-  static std::string scratch;
-  return scratch;
+// Zero limbs kept on either side of an operand's limbs, so that the short
+// product below reads past its ends without testing.
+constexpr int kPadding = 3;
+
+// A canonical operand as limbs lined up at its point.
+struct Fixed {
+  uint32_t* limbs;
+  int count;
+  int frac;
+  bool negative;
+
+  // The exponent of the first significant digit; the value is not zero.
+  int Lead() const {
+    int top = count - 1;
+    while (limbs[top] == 0) --top;
+    return kLimbDigits * (top - frac) + DigitCount(limbs[top]) - 1;
+  }
+};
+
+// Reads canonical x into `limbs`, with kPadding zero limbs on either side;
+// false when x is not canonical.
+bool ReadFixed(const std::string& x, std::vector<uint32_t>& limbs, Fixed& fixed) {
+  uint32_t* out = Room(limbs, GroupRoom(x.size()) + 2 * kPadding) + kPadding;
+  Groups shape;
+  if (!ReadGroups(x, shape, [out](int g, uint64_t chunk) { out[g] = ParseDigitChunk(chunk); })) return false;
+  std::fill(out - kPadding, out, 0);
+  std::fill(out + shape.count, out + shape.count + kPadding, 0);
+  fixed = {out, shape.count, shape.frac, shape.negative};
+  return true;
+}
+
+// c := the canonical text of `count` limbs, `frac` of them after the point
+// (limbs past `count` read as zero), with the last `cut` (below 8) digits of
+// limb 0 read as zeros.
+void AssignLimbs(const uint32_t* limbs, int count, int frac, bool negative, std::string& c, int cut = 0) {
+  const uint64_t kept = ~uint64_t{0} >> (8 * cut);
+  const uint64_t first = count > 0 ? (FormatEight(limbs[0]) & kept) | (kZeroChunk & ~kept) : kZeroChunk;
+  const auto chunk = [limbs, count, first](int g) {
+    return g == 0 ? first : (g < count ? FormatEight(limbs[g]) : kZeroChunk);
+  };
+  AssignGroups(std::max(count, frac), frac, negative, c, chunk, [limbs, count, first](int g) {
+    return g == 0 ? first == kZeroChunk : (g >= count || limbs[g] == 0);
+  });
+}
+
+// w := u * v for a v of N limbs, column by column; u has N - 1 zero limbs
+// on either side.
+template <int N>
+void MultiplyByFew(const uint32_t* u, int nu, const uint32_t* v, uint32_t* w) {
+  uint64_t carry = 0;
+  for (int k = 0; k < nu + N - 1; ++k) {
+    uint64_t column = carry;
+    for (int j = 0; j < N; ++j) column += static_cast<uint64_t>(u[k - j]) * v[j];
+    carry = column / kLimbBase;
+    w[k] = static_cast<uint32_t>(column - carry * kLimbBase);
+  }
+  w[nu + N - 1] = static_cast<uint32_t>(carry);
+}
+
+// c := a * b for canonical operands, which the multiplication hands back
+// unchanged, whatever b is. False, with nothing done, when an operand is not
+// canonical.
+bool CanonicalProduct(const std::string& a, const std::string& b, std::string& c) {
+  Fixed x, y;
+  if (!ReadFixed(a, u_limbs, x) || !ReadFixed(b, v_limbs, y)) return false;
+  if (x.count < y.count) std::swap(x, y);
+  const int count = x.count + y.count;
+  uint32_t* w = Room(n_limbs, static_cast<size_t>(count));
+  switch (y.count) {
+    case 0:
+      c.assign(1, '0');
+      return true;
+    case 1:
+      MultiplyByFew<1>(x.limbs, x.count, y.limbs, w);
+      break;
+    case 2:
+      MultiplyByFew<2>(x.limbs, x.count, y.limbs, w);
+      break;
+    case 3:
+      MultiplyByFew<3>(x.limbs, x.count, y.limbs, w);
+      break;
+    case 4:
+      MultiplyByFew<4>(x.limbs, x.count, y.limbs, w);
+      break;
+    default:
+      MultiplyLimbs(x.limbs, static_cast<size_t>(x.count), y.limbs, static_cast<size_t>(y.count), w);
+  }
+  AssignLimbs(w, count, x.frac + y.frac, x.negative != y.negative, c);
+  return true;
+}
+
+// c := a / b for canonical operands other than a divisor of plus or minus a
+// power of ten, which the division hands back unchanged. False, with nothing
+// done, for the cases left to the digit methods: an operand that is not
+// canonical, such a divisor, a negative precision, or a quotient digit
+// count beyond the 16-bit range.
+bool CanonicalQuotient(const std::string& a, const std::string& b, std::string& c) {
+  if (DecimalPrecision < 0) return false;
+  Fixed x, y;
+  if (!ReadFixed(a, u_limbs, x) || !ReadFixed(b, v_limbs, y)) return false;
+  if (y.count == 0) {
+    c = DecimalErrorText;
+    return true;
+  }
+  const int b_lead = y.Lead();
+  // The divisor's significant digits as a whole number d, the exponent of
+  // its units digit d_exponent: |b| = d * 10^d_exponent.
+  uint32_t* d = y.limbs;
+  int d_count = y.count;
+  int zero_limbs = 0;
+  while (d[zero_limbs] == 0) ++zero_limbs;
+  d += zero_limbs;
+  d_count -= zero_limbs;
+  // The trailing zeros of the lowest limb are shifted out digit-wise: each
+  // limb takes the digits of the one above that move down into it.
+  const int zero_digits = __builtin_clzll(FormatEight(d[0]) ^ kZeroChunk) / 8;
+  if (zero_digits > 0) {
+    uint64_t below = FormatEight(d[0]);
+    for (int i = 0; i < d_count; ++i) {
+      const uint64_t above = i + 1 < d_count ? FormatEight(d[i + 1]) : kZeroChunk;
+      d[i] = ParseDigitChunk((below << (8 * zero_digits)) | (above >> (8 * (kLimbDigits - zero_digits))));
+      below = above;
+    }
+  }
+  while (d[d_count - 1] == 0) --d_count;
+  if (d_count == 1 && d[0] == 1) return false;
+  if (x.count == 0) {
+    c.assign(1, '0');
+    return true;
+  }
+  const int d_exponent = kLimbDigits * (zero_limbs - y.frac) + zero_digits;
+
+  // The digit methods give DecimalPrecision + (digits of d) quotient digits
+  // from the exponent of a's first digit minus d_exponent, but never fewer
+  // than the integer digits: the quotient is cut after `kept` decimals.
+  const int digit_count = DecimalPrecision + b_lead - d_exponent + 1;
+  const int first_exponent = x.Lead() - d_exponent;
+  if (digit_count > INT16_MAX || first_exponent >= INT16_MAX || first_exponent < INT16_MIN) return false;
+  const int kept = std::max(digit_count - first_exponent - 1, 0);
+  const int frac = (kept + kLimbDigits - 1) / kLimbDigits;
+
+  // n := floor(|a| * 10^(8 * frac) / 10^d_exponent), so that n / d is the
+  // quotient with `frac` whole limbs of decimals.
+  const int scale = kLimbDigits * (frac - x.frac) - d_exponent;
+  const int shift = scale >= 0 ? scale / kLimbDigits : 0;
+  const int drop = scale < 0 ? -scale / kLimbDigits : 0;
+  if (drop >= x.count) {
+    c.assign(1, '0');
+    return true;
+  }
+  int n_count = x.count - drop + shift + 1;
+  uint32_t* n = Room(n_limbs, static_cast<size_t>(n_count + 1));
+  std::fill(n, n + shift, 0);
+  std::copy(x.limbs + drop, x.limbs + x.count, n + shift);
+  n[n_count - 1] = 0;
+  if (scale >= 0) {
+    n[n_count - 1] =
+        MultiplyBySmall(n + shift, static_cast<size_t>(x.count), kPowersOfTen[scale % kLimbDigits]);
+  } else if (-scale % kLimbDigits != 0) {
+    DivideBySmall(n, static_cast<size_t>(n_count), kPowersOfTen[-scale % kLimbDigits]);
+  }
+  while (n_count > 0 && n[n_count - 1] == 0) --n_count;
+
+  // The quotient n / d, in place of n or in `quotient`.
+  uint32_t* quotient = n;
+  int q_count = n_count;
+  if (d_count <= 2) {
+    DivideByWide(n, static_cast<size_t>(n_count),
+                 d_count == 2 ? static_cast<uint64_t>(d[1]) * kLimbBase + d[0] : d[0]);
+  } else if (n_count < d_count) {
+    q_count = 0;
+  } else {
+    q_count = n_count - d_count + 1;
+    quotient = Room(q_limbs, static_cast<size_t>(q_count));
+    DivideByLimbs(n, static_cast<size_t>(n_count), d, static_cast<size_t>(d_count), quotient);
+  }
+  // The decimals past `kept` are cut.
+  AssignLimbs(quotient, q_count, frac, x.negative != y.negative, c, kLimbDigits * frac - kept);
+  return true;
 }
 
 }  // namespace
 
 void DecimalMultiplyShort(const std::string& a, const std::string& b, std::string& c) {
   // The product keeps at least as many digits as a.
-  MultiplyDigits(WholeText(a), WholeText(b), c);
+  MultiplyDigits(a, b, c);
   const size_t leading = std::min(c.find_first_not_of('0'), b.size());
   c.erase(0, leading);
 }
 
 void DecimalMultiplyLong(const std::string& a, const std::string& b, std::string& c) {
-  MultiplyDigits(WholeText(a), WholeText(b), c);
+  MultiplyDigits(a, b, c);
 }
 
 void DecimalDivideShort(const std::string& a, const std::string& b, std::string& q, std::string& r) {
   q = EmptyText;
-  if (!DivideDigits(WholeText(a), WholeText(b), DecimalPrecision, q, &r)) {
+  if (!DivideDigits(a, b, DecimalPrecision, q, &r)) {
     q = DecimalErrorText;
     return;
   }
@@ -196,20 +345,21 @@ void DecimalDivideLong(const std::string& a, const std::string& b, std::string& 
     r = EmptyText;
     return;
   }
-  if (!DivideDigits(WholeText(a), WholeText(b), DecimalPrecision, q, &r)) {
+  if (!DivideDigits(a, b, DecimalPrecision, q, &r)) {
     q = DecimalErrorText;
   }
 }
 
-// The general cases below work on the operands' mantissas (read in place
-// from a canonical text, else from a copy) and leave a and b as
-// DecimalNormalize of their text, which is what rebuilding them from their
-// mantissas gives. The product or quotient depends only on the digit values,
-// so one exact method serves both the short and the long case.
+// Canonical operands take the methods on limbs above. The other cases work
+// on copies of the operands' mantissas and leave a and b as DecimalNormalize
+// of their text, which is what rebuilding them from their mantissas gives.
+// The product or quotient depends only on the digit values, so one exact
+// method serves both the short and the long case.
 
 void DecimalMultiply(std::string& a, std::string& b, std::string& c) {
-  Mantissa& mb = ScratchMantissas().second;
-  const bool b_canonical = mb.Read(b);
+  if (CanonicalProduct(a, b, c)) return;
+  Mantissa& mb = b_mantissa;
+  mb.Read(b);
   if (mb.IsZero()) {
     c.assign(1, '0');
     return;
@@ -218,19 +368,19 @@ void DecimalMultiply(std::string& a, std::string& b, std::string& c) {
     ShiftBySign(a, mb.e, mb.s, c);
     return;
   }
-  Mantissa& ma = ScratchMantissas().first;
-  const bool a_canonical = ma.Read(a);
+  Mantissa& ma = a_mantissa;
+  ma.Read(a);
   const int16_t fraction = ToInt16(ma.FracDigits() + mb.FracDigits());
-  std::string& product = ScratchDigits();
-  MultiplyDigits(ma.run, mb.run, product);
-  AssignScaled(product, MantissaFracDigits(product, fraction), ma.s == mb.s ? 1 : -1, c);
-  if (!a_canonical) DecimalNormalize(a);
-  if (!b_canonical) DecimalNormalize(b);
+  MultiplyDigits(ma.digits, mb.digits, scratch_digits);
+  AssignScaled(scratch_digits, MantissaFracDigits(scratch_digits, fraction), ma.s == mb.s ? 1 : -1, c);
+  DecimalNormalize(a);
+  DecimalNormalize(b);
 }
 
 void DecimalDivide(std::string& a, std::string& b, std::string& c) {
-  Mantissa& mb = ScratchMantissas().second;
-  const bool b_canonical = mb.Read(b);
+  if (CanonicalQuotient(a, b, c)) return;
+  Mantissa& mb = b_mantissa;
+  mb.Read(b);
   if (mb.IsZero()) {
     c = DecimalErrorText;
     return;
@@ -239,19 +389,18 @@ void DecimalDivide(std::string& a, std::string& b, std::string& c) {
     ShiftBySign(a, ToInt16(-mb.e), mb.s, c);
     return;
   }
-  Mantissa& ma = ScratchMantissas().first;
-  const bool a_canonical = ma.Read(a);
+  Mantissa& ma = a_mantissa;
+  ma.Read(a);
   const int16_t ec = ToInt16(ma.e + mb.FracDigits());
   // The quotient digit count: the precision plus the divisor's digits, but
   // never fewer than the quotient's integer digits.
   int16_t count = ToInt16(DecimalPrecision + mb.size());
   if (count < ec + 1) count = ToInt16(ec + 1);
-  std::string& quotient = ScratchDigits();
-  quotient.clear();
-  DivideDigits(ma.run, mb.run, count, quotient, nullptr);
-  AssignScaled(quotient, ec, ma.s == mb.s ? 1 : -1, c);
-  if (!a_canonical) DecimalNormalize(a);
-  if (!b_canonical) DecimalNormalize(b);
+  scratch_digits.clear();
+  DivideDigits(ma.digits, mb.digits, count, scratch_digits, nullptr);
+  AssignScaled(scratch_digits, ec, ma.s == mb.s ? 1 : -1, c);
+  DecimalNormalize(a);
+  DecimalNormalize(b);
 }
 
 void DecimalDivideRem(std::string& a, std::string& b, std::string& q, std::string& r) {
