@@ -175,7 +175,7 @@ bool CanonicalColumns(const std::string& a, const std::string& b, bool subtract,
   }
   // A carry out of the top group is one more group, "00000001".
   z[count] = kZeroChunk + (carry << 56);
-  AssignGroups(
+  LayOutGroups(
       sum ? count + 1 : count, frac, negative, c, [z](int g) { return z[g]; },
       [z](int g) { return z[g] == kZeroChunk; });
   return true;

@@ -133,27 +133,16 @@ inline bool ReadGroups(const std::string& x, Groups& groups, Sink&& sink) {
   return groups_detail::ReadLong(padded + kLimbDigits, padded + kLimbDigits + x.size(), groups, sink);
 }
 
-namespace groups_detail {
-
-// Stores the chunk at out, or its first (end - out) characters when fewer
-// remain before the end.
-inline void Store(char* out, uint64_t chunk, const char* end) {
-  if (end - out >= kLimbDigits) {
-    std::memcpy(out, &chunk, sizeof chunk);
-  } else {
-    for (int k = 0; out + k < end; ++k) out[k] = ByteOf(chunk, k);
-  }
-}
-
-}  // namespace groups_detail
+// Where results are laid out, eight characters a store, before their copy.
+inline std::string layout_buffer;
 
 // c := the canonical text of `count` groups, `frac` (at most count) of them
 // after the point, with a "-" when negative and the value is not zero.
-// chunk(g) gives group g as a chunk; is_zero(g) tells whether it is "00000000".
-template <typename Chunk, typename IsZero>
-inline void AssignGroups(int count, int frac, bool negative, std::string& c, Chunk&& chunk,
+// chunk_of(g) gives group g as a chunk, asked once for each group written;
+// is_zero(g) tells whether group g is "00000000".
+template <typename ChunkOf, typename IsZero>
+inline void LayOutGroups(int count, int frac, bool negative, std::string& c, ChunkOf&& chunk_of,
                          IsZero&& is_zero) {
-  using groups_detail::Store;
   int top = count - 1;
   while (top >= 0 && is_zero(top)) --top;
   if (top < 0) {
@@ -162,33 +151,35 @@ inline void AssignGroups(int count, int frac, bool negative, std::string& c, Chu
   }
   int bottom = 0;
   while (bottom < frac && is_zero(bottom)) ++bottom;
-  // Leading zeros of the top integer group, trailing zeros of the last
-  // fraction group: the bytes that equal "0" at either end of the chunk.
-  int length = negative ? 1 : 0;
-  uint64_t first = 0;
-  int leading = 0;
+  const size_t room = static_cast<size_t>(kLimbDigits * (count + 1) + 2);
+  if (layout_buffer.size() < room) layout_buffer.resize(room);
+  char* const begin = layout_buffer.data();
+  char* out = begin;
+  *out = '-';
+  out += negative ? 1 : 0;
   if (top >= frac) {
-    first = chunk(top);
-    leading = __builtin_ctzll(first ^ kZeroChunk) / 8;
-    length += kLimbDigits * (top - frac + 1) - leading;
-  }
-  if (bottom < frac) {
-    const int trailing = __builtin_clzll(chunk(bottom) ^ kZeroChunk) / 8;
-    length += 1 + kLimbDigits * (frac - bottom) - trailing;
-  }
-  c.resize(static_cast<size_t>(length));
-  char* out = c.data();
-  const char* const end = out + length;
-  if (negative) *out++ = '-';
-  if (top >= frac) {
-    Store(out, first >> (8 * leading), end);
+    // The top group without its leading zeros.
+    uint64_t chunk = chunk_of(top);
+    const int leading = __builtin_ctzll(chunk ^ kZeroChunk) / 8;
+    chunk >>= 8 * leading;
+    std::memcpy(out, &chunk, sizeof chunk);
     out += kLimbDigits - leading;
-    for (int g = top - 1; g >= frac; --g, out += kLimbDigits) Store(out, chunk(g), end);
+    for (int g = top - 1; g >= frac; --g, out += kLimbDigits) {
+      chunk = chunk_of(g);
+      std::memcpy(out, &chunk, sizeof chunk);
+    }
   }
   if (bottom < frac) {
     *out++ = '.';
-    for (int g = frac - 1; g >= bottom; --g, out += kLimbDigits) Store(out, chunk(g), end);
+    uint64_t chunk = 0;
+    for (int g = frac - 1; g >= bottom; --g, out += kLimbDigits) {
+      chunk = chunk_of(g);
+      std::memcpy(out, &chunk, sizeof chunk);
+    }
+    // The last group without its trailing zeros.
+    out -= __builtin_clzll(chunk ^ kZeroChunk) / 8;
   }
+  c.assign(begin, out);
 }
 
 // x is in canonical form already.

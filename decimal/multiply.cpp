@@ -168,17 +168,34 @@ bool ReadFixed(const std::string& x, std::vector<uint32_t>& limbs, Fixed& fixed)
 }
 
 // c := the canonical text of `count` limbs, `frac` of them after the point
-// (limbs past `count` read as zero), with the last `cut` (below 8) digits of
-// limb 0 read as zeros.
-void AssignLimbs(const uint32_t* limbs, int count, int frac, bool negative, std::string& c, int cut = 0) {
-  const uint64_t kept = ~uint64_t{0} >> (8 * cut);
-  const uint64_t first = count > 0 ? (FormatEight(limbs[0]) & kept) | (kZeroChunk & ~kept) : kZeroChunk;
-  const auto chunk = [limbs, count, first](int g) {
-    return g == 0 ? first : (g < count ? FormatEight(limbs[g]) : kZeroChunk);
-  };
-  AssignGroups(std::max(count, frac), frac, negative, c, chunk, [limbs, count, first](int g) {
-    return g == 0 ? first == kZeroChunk : (g >= count || limbs[g] == 0);
-  });
+// (limbs past `count` read as zero).
+void AssignLimbs(const uint32_t* limbs, int count, int frac, bool negative, std::string& c) {
+  LayOutGroups(
+      std::max(count, frac), frac, negative, c,
+      [limbs, count](int g) { return g < count ? FormatEight(limbs[g]) : kZeroChunk; },
+      [limbs, count](int g) { return g >= count || limbs[g] == 0; });
+}
+
+// The limb with its last n (0 to 7) digits made zeros.
+uint32_t CutDigits(uint32_t limb, int n) {
+  switch (n) {
+    case 1:
+      return limb / 10 * 10;
+    case 2:
+      return limb / 100 * 100;
+    case 3:
+      return limb / 1000 * 1000;
+    case 4:
+      return limb / 10000 * 10000;
+    case 5:
+      return limb / 100000 * 100000;
+    case 6:
+      return limb / 1000000 * 1000000;
+    case 7:
+      return limb / 10000000 * 10000000;
+    default:
+      return limb;
+  }
 }
 
 // w := u * v for a v of N limbs, column by column; u has N - 1 zero limbs
@@ -240,63 +257,46 @@ bool CanonicalQuotient(const std::string& a, const std::string& b, std::string& 
     c = DecimalErrorText;
     return true;
   }
-  const int b_lead = y.Lead();
-  // The divisor's significant digits as a whole number d, the exponent of
-  // its units digit d_exponent: |b| = d * 10^d_exponent.
+  // The divisor's limbs from its lowest non-zero one: d, with its units
+  // digit at the exponent d_exponent, and `zero_digits` trailing zeros.
   uint32_t* d = y.limbs;
   int d_count = y.count;
   int zero_limbs = 0;
   while (d[zero_limbs] == 0) ++zero_limbs;
   d += zero_limbs;
   d_count -= zero_limbs;
-  // The trailing zeros of the lowest limb are shifted out digit-wise: each
-  // limb takes the digits of the one above that move down into it.
-  const int zero_digits = __builtin_clzll(FormatEight(d[0]) ^ kZeroChunk) / 8;
-  if (zero_digits > 0) {
-    uint64_t below = FormatEight(d[0]);
-    for (int i = 0; i < d_count; ++i) {
-      const uint64_t above = i + 1 < d_count ? FormatEight(d[i + 1]) : kZeroChunk;
-      d[i] = ParseDigitChunk((below << (8 * zero_digits)) | (above >> (8 * (kLimbDigits - zero_digits))));
-      below = above;
-    }
-  }
   while (d[d_count - 1] == 0) --d_count;
-  if (d_count == 1 && d[0] == 1) return false;
+  const int zero_digits = __builtin_clzll(FormatEight(d[0]) ^ kZeroChunk) / 8;
+  if (d_count == 1 && d[0] == kPowersOfTen[zero_digits]) return false;
   if (x.count == 0) {
     c.assign(1, '0');
     return true;
   }
-  const int d_exponent = kLimbDigits * (zero_limbs - y.frac) + zero_digits;
+  const int d_exponent = kLimbDigits * (zero_limbs - y.frac);
 
-  // The digit methods give DecimalPrecision + (digits of d) quotient digits
-  // from the exponent of a's first digit minus d_exponent, but never fewer
-  // than the integer digits: the quotient is cut after `kept` decimals.
-  const int digit_count = DecimalPrecision + b_lead - d_exponent + 1;
-  const int first_exponent = x.Lead() - d_exponent;
+  // The digit methods give DecimalPrecision + (significant digits of b)
+  // quotient digits from the exponent of a's first digit minus that of b's
+  // last significant digit, but never fewer than the integer digits: the
+  // quotient is cut after `kept` decimals.
+  const int b_last = d_exponent + zero_digits;
+  const int digit_count = DecimalPrecision + y.Lead() - b_last + 1;
+  const int first_exponent = x.Lead() - b_last;
   if (digit_count > INT16_MAX || first_exponent >= INT16_MAX || first_exponent < INT16_MIN) return false;
   const int kept = std::max(digit_count - first_exponent - 1, 0);
   const int frac = (kept + kLimbDigits - 1) / kLimbDigits;
 
-  // n := floor(|a| * 10^(8 * frac) / 10^d_exponent), so that n / d is the
-  // quotient with `frac` whole limbs of decimals.
-  const int scale = kLimbDigits * (frac - x.frac) - d_exponent;
-  const int shift = scale >= 0 ? scale / kLimbDigits : 0;
-  const int drop = scale < 0 ? -scale / kLimbDigits : 0;
+  // n := floor(|a| * 10^(8 * frac) / 10^d_exponent), whole limbs moved, so
+  // that n / d is the quotient with `frac` limbs of decimals.
+  const int shift = frac - x.frac - zero_limbs + y.frac;
+  const int drop = shift < 0 ? -shift : 0;
   if (drop >= x.count) {
     c.assign(1, '0');
     return true;
   }
-  int n_count = x.count - drop + shift + 1;
+  int n_count = x.count - drop + std::max(shift, 0);
   uint32_t* n = Room(n_limbs, static_cast<size_t>(n_count + 1));
-  std::fill(n, n + shift, 0);
-  std::copy(x.limbs + drop, x.limbs + x.count, n + shift);
-  n[n_count - 1] = 0;
-  if (scale >= 0) {
-    n[n_count - 1] =
-        MultiplyBySmall(n + shift, static_cast<size_t>(x.count), kPowersOfTen[scale % kLimbDigits]);
-  } else if (-scale % kLimbDigits != 0) {
-    DivideBySmall(n, static_cast<size_t>(n_count), kPowersOfTen[-scale % kLimbDigits]);
-  }
+  std::fill(n, n + std::max(shift, 0), 0);
+  std::copy(x.limbs + drop, x.limbs + x.count, n + std::max(shift, 0));
   while (n_count > 0 && n[n_count - 1] == 0) --n_count;
 
   // The quotient n / d, in place of n or in `quotient`.
@@ -312,8 +312,9 @@ bool CanonicalQuotient(const std::string& a, const std::string& b, std::string& 
     quotient = Room(q_limbs, static_cast<size_t>(q_count));
     DivideByLimbs(n, static_cast<size_t>(n_count), d, static_cast<size_t>(d_count), quotient);
   }
-  // The decimals past `kept` are cut.
-  AssignLimbs(quotient, q_count, frac, x.negative != y.negative, c, kLimbDigits * frac - kept);
+  // The decimals past `kept` are cut: the last digits of limb 0 become zeros.
+  if (q_count > 0) quotient[0] = CutDigits(quotient[0], kLimbDigits * frac - kept);
+  AssignLimbs(quotient, q_count, frac, x.negative != y.negative, c);
   return true;
 }
 
