@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Digit characters are worked eight at a time as machine words, the first
 // character in the lowest byte.
 static_assert(std::endian::native == std::endian::little, "the digit chunks assume a little-endian machine");
@@ -69,6 +73,28 @@ inline uint64_t FormatEight(uint32_t limb) {
   const uint64_t pairs = ((halves - 100 * high_pairs) << 16) | high_pairs;
   const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000F;
   return (((pairs - 10 * tens) << 8) | tens) + kZeroChunk;
+}
+
+// The chunks of two limbs: out[0] gets the first's, out[1] the second's.
+inline void FormatTwo(uint32_t first, uint32_t second, uint64_t* out) {
+#if defined(__SSE2__)
+  // As FormatEight, in the lanes of one vector: each limb into two halves of
+  // four digits, each half into two pairs, each pair into two digits.
+  const __m128i limbs = _mm_set_epi64x(second, first);
+  const __m128i high = _mm_srli_epi64(_mm_mul_epu32(limbs, _mm_set1_epi32(static_cast<int>(0xD1B71759))), 45);
+  const __m128i low = _mm_sub_epi32(limbs, _mm_mul_epu32(high, _mm_set1_epi32(10000)));
+  const __m128i halves = _mm_packs_epi32(_mm_or_si128(high, _mm_slli_epi64(low, 32)), _mm_setzero_si128());
+  const __m128i high_pairs = _mm_srli_epi16(_mm_mulhi_epu16(halves, _mm_set1_epi16(5243)), 3);
+  const __m128i low_pairs = _mm_sub_epi16(halves, _mm_mullo_epi16(high_pairs, _mm_set1_epi16(100)));
+  const __m128i pairs = _mm_unpacklo_epi16(high_pairs, low_pairs);
+  const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
+  const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+  const __m128i digits = _mm_add_epi8(_mm_or_si128(tens, _mm_slli_epi16(ones, 8)), _mm_set1_epi8('0'));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), digits);
+#else
+  out[0] = FormatEight(first);
+  out[1] = FormatEight(second);
+#endif
 }
 
 // The number of digits of a non-zero limb.

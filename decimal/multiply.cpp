@@ -127,13 +127,20 @@ struct Mantissa {
 Mantissa a_mantissa, b_mantissa;
 std::string scratch_digits;
 
-// Scratch limbs of the canonical methods below.
-std::vector<uint32_t> u_limbs, v_limbs, n_limbs, q_limbs;
+// Scratch of the canonical methods below, for operands too long for the
+// buffers they keep on the stack.
+std::vector<uint32_t> a_spill, b_spill, n_spill, q_spill;
+std::vector<uint64_t> chunk_spill;
 
+// Limbs (or chunks) a stack buffer holds.
+constexpr size_t kStackLimbs = 24;
+
+// Room for n values: the stack buffer when it is large enough, else the spill.
 template <typename T>
-T* Room(std::vector<T>& buffer, size_t n) {
-  if (buffer.size() < n) buffer.resize(n);
-  return buffer.data();
+T* Room(T* stack, std::vector<T>& spill, size_t n) {
+  if (n <= kStackLimbs) return stack;
+  if (spill.size() < n) spill.resize(n);
+  return spill.data();
 }
 
 // Zero limbs kept on either side of an operand's limbs, so that the short
@@ -155,13 +162,16 @@ struct Fixed {
   }
 };
 
-// Reads canonical x into `limbs`, with kPadding zero limbs on either side;
-// false when x is not canonical.
-bool ReadFixed(const std::string& x, std::vector<uint32_t>& limbs, Fixed& fixed) {
-  uint32_t* out = Room(limbs, GroupRoom(x.size()) + 2 * kPadding) + kPadding;
+// Room for the limbs of a text of n characters, with their padding.
+size_t LimbRoom(size_t n) { return GroupRoom(n) + 2 * kPadding + 1; }
+
+// Reads canonical x into `room` (LimbRoom(x.size()) limbs), with kPadding
+// zero limbs on either side; false when x is not canonical.
+bool ReadFixed(const std::string& x, uint32_t* room, Fixed& fixed) {
+  uint32_t* out = room + kPadding;
   Groups shape;
   if (!ReadGroups(x, shape, [out](int g, uint64_t chunk) { out[g] = ParseDigitChunk(chunk); })) return false;
-  std::fill(out - kPadding, out, 0);
+  std::fill(room, out, 0);
   std::fill(out + shape.count, out + shape.count + kPadding, 0);
   fixed = {out, shape.count, shape.frac, shape.negative};
   return true;
@@ -170,10 +180,27 @@ bool ReadFixed(const std::string& x, std::vector<uint32_t>& limbs, Fixed& fixed)
 // c := the canonical text of `count` limbs, `frac` of them after the point
 // (limbs past `count` read as zero).
 void AssignLimbs(const uint32_t* limbs, int count, int frac, bool negative, std::string& c) {
+  const int groups = std::max(count, frac);
+  uint64_t stack[kStackLimbs];
+  uint64_t* out = Room(stack, chunk_spill, static_cast<size_t>(groups + 1));
+  int g = 0;
+  for (; g + 1 < count; g += 2) FormatTwo(limbs[g], limbs[g + 1], out + g);
+  if (g < count) {
+    out[g] = FormatEight(limbs[g]);
+    ++g;
+  }
+  for (; g < groups; ++g) out[g] = kZeroChunk;
+  LayOutGroups(
+      groups, frac, negative, c, [out](int k) { return out[k]; },
+      [out](int k) { return out[k] == kZeroChunk; });
+}
+
+// The same for a quotient, whose limbs are formatted as they are written.
+void AssignQuotient(const uint32_t* limbs, int count, int frac, bool negative, std::string& c) {
   LayOutGroups(
       std::max(count, frac), frac, negative, c,
-      [limbs, count](int g) { return g < count ? FormatEight(limbs[g]) : kZeroChunk; },
-      [limbs, count](int g) { return g >= count || limbs[g] == 0; });
+      [limbs, count](int k) { return k < count ? FormatEight(limbs[k]) : kZeroChunk; },
+      [limbs, count](int k) { return k >= count || limbs[k] == 0; });
 }
 
 // The limb with its last n (0 to 7) digits made zeros.
@@ -216,11 +243,15 @@ void MultiplyByFew(const uint32_t* u, int nu, const uint32_t* v, uint32_t* w) {
 // unchanged, whatever b is. False, with nothing done, when an operand is not
 // canonical.
 bool CanonicalProduct(const std::string& a, const std::string& b, std::string& c) {
+  uint32_t a_stack[kStackLimbs], b_stack[kStackLimbs], w_stack[kStackLimbs];
   Fixed x, y;
-  if (!ReadFixed(a, u_limbs, x) || !ReadFixed(b, v_limbs, y)) return false;
+  if (!ReadFixed(a, Room(a_stack, a_spill, LimbRoom(a.size())), x) ||
+      !ReadFixed(b, Room(b_stack, b_spill, LimbRoom(b.size())), y)) {
+    return false;
+  }
   if (x.count < y.count) std::swap(x, y);
   const int count = x.count + y.count;
-  uint32_t* w = Room(n_limbs, static_cast<size_t>(count));
+  uint32_t* w = Room(w_stack, n_spill, static_cast<size_t>(count));
   switch (y.count) {
     case 0:
       c.assign(1, '0');
@@ -251,8 +282,12 @@ bool CanonicalProduct(const std::string& a, const std::string& b, std::string& c
 // count beyond the 16-bit range.
 bool CanonicalQuotient(const std::string& a, const std::string& b, std::string& c) {
   if (DecimalPrecision < 0) return false;
+  uint32_t a_stack[kStackLimbs], b_stack[kStackLimbs], n_stack[kStackLimbs], q_stack[kStackLimbs];
   Fixed x, y;
-  if (!ReadFixed(a, u_limbs, x) || !ReadFixed(b, v_limbs, y)) return false;
+  if (!ReadFixed(a, Room(a_stack, a_spill, LimbRoom(a.size())), x) ||
+      !ReadFixed(b, Room(b_stack, b_spill, LimbRoom(b.size())), y)) {
+    return false;
+  }
   if (y.count == 0) {
     c = DecimalErrorText;
     return true;
@@ -294,7 +329,7 @@ bool CanonicalQuotient(const std::string& a, const std::string& b, std::string& 
     return true;
   }
   int n_count = x.count - drop + std::max(shift, 0);
-  uint32_t* n = Room(n_limbs, static_cast<size_t>(n_count + 1));
+  uint32_t* n = Room(n_stack, n_spill, static_cast<size_t>(n_count + 1));
   std::fill(n, n + std::max(shift, 0), 0);
   std::copy(x.limbs + drop, x.limbs + x.count, n + std::max(shift, 0));
   while (n_count > 0 && n[n_count - 1] == 0) --n_count;
@@ -309,12 +344,12 @@ bool CanonicalQuotient(const std::string& a, const std::string& b, std::string& 
     q_count = 0;
   } else {
     q_count = n_count - d_count + 1;
-    quotient = Room(q_limbs, static_cast<size_t>(q_count));
+    quotient = Room(q_stack, q_spill, static_cast<size_t>(q_count));
     DivideByLimbs(n, static_cast<size_t>(n_count), d, static_cast<size_t>(d_count), quotient);
   }
   // The decimals past `kept` are cut: the last digits of limb 0 become zeros.
   if (q_count > 0) quotient[0] = CutDigits(quotient[0], kLimbDigits * frac - kept);
-  AssignLimbs(quotient, q_count, frac, x.negative != y.negative, c);
+  AssignQuotient(quotient, q_count, frac, x.negative != y.negative, c);
   return true;
 }
 
