@@ -133,6 +133,29 @@ inline bool ReadGroups(const std::string& x, Groups& groups, Sink&& sink) {
   return groups_detail::ReadLong(padded + kLimbDigits, padded + kLimbDigits + x.size(), groups, sink);
 }
 
+namespace groups_detail {
+
+// c := the n characters at text. Texts of 16 to 64 characters, the common
+// results, are copied in 16-byte pieces from both ends, which may overlap.
+inline void CopyText(const char* text, size_t n, std::string& c) {
+  c.resize(n);
+  char* out = c.data();
+  if (n < 16 || n > 64) {
+    std::memcpy(out, text, n);
+    return;
+  }
+  char piece[16];
+  const size_t half = n > 32 ? 32 : 16;
+  for (size_t k = 0; k < half; k += 16) {
+    std::memcpy(piece, text + k, 16);
+    std::memcpy(out + k, piece, 16);
+    std::memcpy(piece, text + n - half + k, 16);
+    std::memcpy(out + n - half + k, piece, 16);
+  }
+}
+
+}  // namespace groups_detail
+
 // Where results are laid out, eight characters a store, before their copy.
 inline std::string layout_buffer;
 
@@ -179,7 +202,7 @@ inline void LayOutGroups(int count, int frac, bool negative, std::string& c, Chu
     // The last group without its trailing zeros.
     out -= __builtin_clzll(chunk ^ kZeroChunk) / 8;
   }
-  c.assign(begin, out);
+  groups_detail::CopyText(begin, static_cast<size_t>(out - begin), c);
 }
 
 // x is in canonical form already.
