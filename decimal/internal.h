@@ -85,10 +85,15 @@ inline void FormatTwo(uint32_t first, uint32_t second, uint64_t* out) {
   const __m128i low = _mm_sub_epi32(limbs, _mm_mul_epu32(high, _mm_set1_epi32(10000)));
   const __m128i halves = _mm_packs_epi32(_mm_or_si128(high, _mm_slli_epi64(low, 32)), _mm_setzero_si128());
   const __m128i high_pairs = _mm_srli_epi16(_mm_mulhi_epu16(halves, _mm_set1_epi16(5243)), 3);
-  const __m128i low_pairs = _mm_sub_epi16(halves, _mm_mullo_epi16(high_pairs, _mm_set1_epi16(100)));
+  // The multipliers are hidden from the compiler, which would otherwise
+  // spell these two multiplications out as longer chains of shifts and adds.
+  __m128i hundred = _mm_set1_epi16(100);
+  __m128i ten = _mm_set1_epi16(10);
+  asm("" : "+x"(hundred), "+x"(ten));
+  const __m128i low_pairs = _mm_sub_epi16(halves, _mm_mullo_epi16(high_pairs, hundred));
   const __m128i pairs = _mm_unpacklo_epi16(high_pairs, low_pairs);
   const __m128i tens = _mm_mulhi_epu16(pairs, _mm_set1_epi16(6554));
-  const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+  const __m128i ones = _mm_sub_epi16(pairs, _mm_mullo_epi16(tens, ten));
   const __m128i digits = _mm_add_epi8(_mm_or_si128(tens, _mm_slli_epi16(ones, 8)), _mm_set1_epi8('0'));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), digits);
 #else
