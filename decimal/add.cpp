@@ -3,14 +3,15 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "decimal/decimal.h"
+#include "decimal/groups.h"
 #include "decimal/internal.h"
 
 namespace {
 
 constexpr uint64_t kOnes = 0x0101010101010101;
-constexpr uint64_t kZeros = 0x3030303030303030;
 
 // Eight digit characters as eight digit values, the last character in the
 // lowest byte; a character that is not a digit reads as 0.
@@ -22,12 +23,35 @@ uint64_t LoadDigits(const char* p) {
     for (int k = 0; k < 8; ++k) chunk |= static_cast<uint64_t>(DigitValue(p[k])) << (8 * (7 - k));
     return chunk;
   }
-  return __builtin_bswap64(chunk - kZeros);
+  return __builtin_bswap64(chunk - kZeroChunk);
 }
 
 void StoreDigits(uint64_t digits, char* p) {
-  const uint64_t chunk = __builtin_bswap64(digits) + kZeros;
+  const uint64_t chunk = __builtin_bswap64(digits) + kZeroChunk;
   std::memcpy(p, &chunk, sizeof chunk);
+}
+
+// Eight columns worked at once: x and y hold one digit per byte, the
+// rightmost column in the lowest byte; carry is the carry (or borrow) into
+// the rightmost column and becomes the one out of the leftmost. A biased
+// byte overflows exactly when its column carries, so the machine's own
+// carry runs through the columns.
+uint64_t ColumnStep(uint64_t x, uint64_t y, bool subtract, uint64_t& carry) {
+  uint64_t z;
+  if (subtract) {
+    z = x - y - carry;
+    carry = (x < y || x - y < carry) ? 1 : 0;
+  } else {
+    // Each byte of y + 0xF6 is its digit plus 246, so it overflows into
+    // the next byte when the column sum reaches 10.
+    const uint64_t biased = y + 0xF6F6F6F6F6F6F6F6;
+    const uint64_t sum = x + biased;
+    z = sum + carry;
+    carry = (sum < x || z < sum) ? 1 : 0;
+  }
+  // Bytes that did not carry (sum) or that borrowed (difference) hold
+  // their digit plus 246.
+  return z - ((z >> 7) & kOnes) * 0xF6;
 }
 
 // The digits of a magnitude: its integer digits and its fraction digits.
@@ -44,23 +68,6 @@ Operand Prepared(const std::string& x, int length, int point) {
   return {x.data(), point - 1, x.data() + point, length - point};
 }
 
-Operand Magnitude(const CanonicalView& view) {
-  return {view.int_digits, view.int_count, view.frac_digits, view.frac_count};
-}
-
-// -1, 0 or 1 as the magnitude x is below, equal to or above y; both
-// canonical (no leading zeros, no trailing fraction zeros).
-int CompareMagnitudes(const Operand& x, const Operand& y) {
-  if (x.int_count != y.int_count) return x.int_count < y.int_count ? -1 : 1;
-  int order = std::memcmp(x.int_digits, y.int_digits, static_cast<size_t>(x.int_count));
-  if (order == 0) {
-    order =
-        std::memcmp(x.frac_digits, y.frac_digits, static_cast<size_t>(std::min(x.frac_count, y.frac_count)));
-  }
-  if (order == 0) order = x.frac_count - y.frac_count;
-  return order < 0 ? -1 : (order > 0 ? 1 : 0);
-}
-
 // The columns of an operand copied into `out` without the point:
 // `int_columns` integer digits right-aligned, then `frac_columns` fraction
 // digits; missing places are "0".
@@ -74,10 +81,7 @@ void AlignColumns(const Operand& x, int int_columns, int frac_columns, char* out
 // Column sum or difference of the magnitudes a and b, written to `digits`
 // as int_columns + frac_columns digits without a point: as many integer
 // columns as the wider integer part, as many fraction columns as the longer
-// fraction. Returns the carry (or borrow) out of the leftmost column. Eight
-// columns are worked at once: each byte holds one digit, and a biased byte
-// overflows exactly when its column carries, so the machine's own carry runs
-// through the columns.
+// fraction. Returns the carry (or borrow) out of the leftmost column.
 struct ColumnResult {
   const char* digits;
   int int_columns;
@@ -102,24 +106,8 @@ ColumnResult ColumnArithmetic(const Operand& a, const Operand& b, bool subtract)
 
   uint64_t carry = 0;
   for (int k = pad + columns - 8; k >= 0; k -= 8) {
-    const uint64_t x = LoadDigits(left.data() + k);
-    const uint64_t y = LoadDigits(right.data() + k);
-    uint64_t z;
-    if (subtract) {
-      z = x - y - carry;
-      carry = (x < y || x - y < carry) ? 1 : 0;
-    } else {
-      // Each byte of y + 0xF6 is its digit plus 246, so it overflows into
-      // the next byte when the column sum reaches 10.
-      const uint64_t biased = y + 0xF6F6F6F6F6F6F6F6;
-      const uint64_t sum = x + biased;
-      z = sum + carry;
-      carry = (sum < x || z < sum) ? 1 : 0;
-    }
-    // Bytes that did not carry (sum) or that borrowed (difference) hold
-    // their digit plus 246.
-    z -= ((z >> 7) & kOnes) * 0xF6;
-    StoreDigits(z, left.data() + k);
+    StoreDigits(ColumnStep(LoadDigits(left.data() + k), LoadDigits(right.data() + k), subtract, carry),
+                left.data() + k);
   }
   // A carry out of the leftmost column lands in the padding above it.
   if (!subtract && pad > 0) carry = left[static_cast<size_t>(pad - 1)] == '1' ? 1 : 0;
@@ -136,48 +124,60 @@ void AssignColumns(const ColumnResult& result, std::string& c) {
   c.append(result.digits + result.int_columns, static_cast<size_t>(result.frac_columns));
 }
 
-// c := the canonical text of the columns with the given sign.
-void AssignCanonical(const ColumnResult& result, bool negative, std::string& c) {
-  const char* digits = result.digits;
-  const char* int_end = digits + result.int_columns;
-  const char* frac_end = int_end + result.frac_columns;
-  if (!result.carry) {
-    while (digits < int_end && *digits == '0') ++digits;
-  }
-  while (frac_end > int_end && frac_end[-1] == '0') --frac_end;
-  c.clear();
-  if (!result.carry && digits == int_end && frac_end == int_end) {
-    c.push_back('0');
-    return;
-  }
-  if (negative) c.push_back('-');
-  if (result.carry) c.push_back('1');
-  c.append(digits, static_cast<size_t>(int_end - digits));
-  if (frac_end > int_end) {
-    c.push_back('.');
-    c.append(int_end, static_cast<size_t>(frac_end - int_end));
-  }
+// Scratch groups of the operands and the result, reused between calls.
+std::vector<uint64_t> a_groups, b_groups, c_groups;
+
+uint64_t* Room(std::vector<uint64_t>& groups, size_t n) {
+  if (groups.size() < n) groups.resize(n);
+  return groups.data();
 }
 
 // c := a + b, or a - b, for canonical operands, which both operations hand
 // back unchanged. False, with nothing done, when an operand is not canonical.
+// The operands' groups line up at the point; each is worked as eight
+// columns at once.
 bool CanonicalColumns(const std::string& a, const std::string& b, bool subtract, std::string& c) {
-  CanonicalView va, vb;
-  if (!ReadCanonical(a, va) || !ReadCanonical(b, vb)) return false;
-  const bool b_negative = vb.negative != subtract;
-  Operand x = Magnitude(va);
-  Operand y = Magnitude(vb);
-  bool negative = va.negative;
-  if (va.negative == b_negative) {
-    AssignCanonical(ColumnArithmetic(x, y, false), negative, c);
-    return true;
+  uint64_t* x = Room(a_groups, GroupRoom(a.size()));
+  uint64_t* y = Room(b_groups, GroupRoom(b.size()));
+  // Each group as eight digit values, the rightmost column in the lowest byte.
+  Groups ga, gb;
+  if (!ReadGroups(a, ga, [x](int g, uint64_t chunk) { x[g] = __builtin_bswap64(chunk - kZeroChunk); }) ||
+      !ReadGroups(b, gb, [y](int g, uint64_t chunk) { y[g] = __builtin_bswap64(chunk - kZeroChunk); })) {
+    return false;
   }
-  const int order = CompareMagnitudes(x, y);
-  if (order < 0) {
-    std::swap(x, y);
-    negative = b_negative;
+  const int frac = std::max(ga.frac, gb.frac);
+  const int count = frac + std::max(ga.count - ga.frac, gb.count - gb.frac);
+  uint64_t* z = Room(c_groups, static_cast<size_t>(count + 1));
+  // Group g of the result lines up with group g - shift of an operand.
+  int x_shift = frac - ga.frac;
+  int y_shift = frac - gb.frac;
+  const auto digits = [](const uint64_t* groups, const Groups& shape, int k) -> uint64_t {
+    return k >= 0 && k < shape.count ? groups[k] : 0;
+  };
+  bool negative = ga.negative;
+  const bool b_negative = gb.negative != subtract;
+  const bool sum = ga.negative == b_negative;
+  if (!sum) {
+    // The larger magnitude goes on top.
+    int g = count - 1;
+    while (g >= 0 && digits(x, ga, g - x_shift) == digits(y, gb, g - y_shift)) --g;
+    if (g >= 0 && digits(x, ga, g - x_shift) < digits(y, gb, g - y_shift)) {
+      std::swap(x, y);
+      std::swap(ga, gb);
+      std::swap(x_shift, y_shift);
+      negative = b_negative;
+    }
   }
-  AssignCanonical(ColumnArithmetic(x, y, true), negative, c);
+  uint64_t carry = 0;
+  for (int g = 0; g < count; ++g) {
+    const uint64_t column = ColumnStep(digits(x, ga, g - x_shift), digits(y, gb, g - y_shift), !sum, carry);
+    z[g] = __builtin_bswap64(column) + kZeroChunk;
+  }
+  // A carry out of the top group is one more group, "00000001".
+  z[count] = kZeroChunk + (carry << 56);
+  LayOutGroups(
+      sum ? count + 1 : count, frac, negative, c, [z](int g) { return z[g]; },
+      [z](int g) { return z[g] == kZeroChunk; });
   return true;
 }
 

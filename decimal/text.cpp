@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "decimal/decimal.h"
+#include "decimal/groups.h"
 #include "decimal/internal.h"
 
 void DecimalStripLeadingZeros(std::string& x) {
@@ -27,70 +28,6 @@ void DecimalStripTrailingZeros(std::string& x) {
   if (n >= 1 && x[n - 1] == '.') --n;
   x.resize(n);
   if (x.empty()) x.assign(1, '0');
-}
-
-namespace {
-
-constexpr uint64_t kHighBits = 0x8080808080808080;
-
-// The byte index of the first character of a loaded chunk that is not a
-// digit, or 8: a byte is flagged when it is 0x3A or above (or has its high
-// bit set) or its low seven bits are below 0x30.
-int FirstNonDigit(uint64_t chunk) {
-  const uint64_t low = chunk & 0x7F7F7F7F7F7F7F7F;
-  const uint64_t above = ((low + 0x4646464646464646) | chunk) & kHighBits;
-  const uint64_t below = ~(low + 0x5050505050505050) & kHighBits;
-  const uint64_t flagged = above | below;
-  return flagged == 0 ? 8 : __builtin_ctzll(flagged) / 8;
-}
-
-// The first character of [p, end) that is not a digit, or end.
-const char* SkipDigits(const char* p, const char* end) {
-  for (; end - p >= 8; p += 8) {
-    uint64_t chunk;
-    std::memcpy(&chunk, p, sizeof chunk);
-    const int k = FirstNonDigit(chunk);
-    if (k < 8) return p + k;
-  }
-  if (p < end) {
-    // The tail, with zero bytes (non-digits) above it.
-    return p +
-           std::min(static_cast<long>(FirstNonDigit(LoadPartial(p, end - p))), static_cast<long>(end - p));
-  }
-  return end;
-}
-
-}  // namespace
-
-bool ReadCanonical(const std::string& x, CanonicalView& view) {
-  const char* p = x.data();
-  const char* const end = p + x.size();
-  if (p == end) return false;
-  view.negative = *p == '-';
-  if (view.negative && ++p == end) return false;
-  if (*p == '0') {
-    if (x.size() != 1) return false;
-    view.int_digits = view.frac_digits = p;
-    view.int_count = view.frac_count = 0;
-    return true;
-  }
-  const char* stop = SkipDigits(p, end);
-  view.int_digits = p;
-  view.int_count = static_cast<int>(stop - p);
-  if (stop == end) {
-    view.frac_digits = end;
-    view.frac_count = 0;
-    return view.int_count > 0;
-  }
-  if (*stop != '.' || stop + 1 == end || end[-1] == '0') return false;
-  view.frac_digits = stop + 1;
-  view.frac_count = static_cast<int>(end - stop - 1);
-  return SkipDigits(stop + 1, end) == end;
-}
-
-bool IsCanonical(const std::string& x) {
-  CanonicalView view;
-  return ReadCanonical(x, view);
 }
 
 void DecimalNormalize(std::string& x) {

@@ -191,6 +191,46 @@ void Run(uint8_t op, int16_t m, int16_t n, std::vector<std::string>& texts) {
   }
 }
 
+// A number in canonical form: "-", digits and at most one point, and
+// DecimalNormalize leaves it as it is.
+bool Canonical(const std::string& x) {
+  if (x.empty() || x.find_first_not_of("-.0123456789") != std::string::npos) return false;
+  if (x.find('.') != x.rfind('.') || x.find('-', 1) != std::string::npos) return false;
+  std::string normal = x;
+  DecimalNormalize(normal);
+  return normal == x;
+}
+
+// For the four operations on canonical operands, the same values written
+// with a trailing zero or point (which take the general methods) must give
+// the same result.
+void CheckCanonicalAgrees(uint8_t op, const std::string& a, const std::string& b) {
+  using Operation = void (*)(std::string&, std::string&, std::string&);
+  Operation operation = nullptr;
+  switch (op % 44) {
+    case 21:
+      operation = DecimalAdd;
+      break;
+    case 22:
+      operation = DecimalSubtract;
+      break;
+    case 24:
+      operation = DecimalMultiply;
+      break;
+    case 25:
+      operation = DecimalDivide;
+      break;
+    default:
+      return;
+  }
+  if (!Canonical(a) || !Canonical(b)) return;
+  std::string x = a, y = b, canonical;
+  operation(x, y, canonical);
+  std::string twin = a + (a.find('.') == std::string::npos ? "." : "0"), z = b, general;
+  operation(twin, z, general);
+  if (canonical != general || x != a || y != b) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -207,6 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       texts[field].push_back(static_cast<char>(data[i]));
     }
   }
+  CheckCanonicalAgrees(op, texts[0], texts[1]);
   loop_steps = 0;
   DecimalSetKeyHook(TakeKey);
   Run(op, m, n, texts);
