@@ -10,10 +10,17 @@ namespace {
 // Larger pictures than any screen are refused rather than decoded into gigabytes.
 constexpr int kLargestSide = 16384;
 
+// The start-up picture is a JPEG: its data begin with the start-of-image marker. Only JPEG data
+// reach the decoder, so none of its other formats' readers ever sees a file from outside (the PNM
+// reader of the system's stb_image crashes on some headers).
+bool IsJpeg(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
 }  // namespace
 
 std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+  if (!IsJpeg(bytes) || bytes.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
   int width = 0;
   int height = 0;
   int channels = 0;

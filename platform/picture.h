@@ -1,4 +1,4 @@
-// Decoding the start-up picture (JPEG, PNG, BMP and the other formats stb_image reads).
+// Decoding the start-up picture, a JPEG, with stb_image.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,8 @@ struct Picture {
   std::vector<std::uint8_t> rgba;  // width x height pixels row by row from the top
 };
 
-// The picture in the bytes as 32-bit pixels; nothing when they cannot be decoded.
+// The JPEG picture in the bytes as 32-bit pixels; nothing for any other data or a JPEG that cannot
+// be decoded.
 std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes);
 
 }  // namespace platform

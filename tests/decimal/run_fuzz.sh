@@ -29,4 +29,4 @@ for op in $(seq 0 43); do
 done
 
 cd "$work"
-./decimal_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 corpus
+./decimal_fuzz -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 corpus

@@ -579,10 +579,16 @@ TEST(PageImage, RepaintsOnlyChangedRowsAndHidesBlinkingInkInTheOffPhase) {
 
 // --- Picture ---
 
-TEST(Picture, RefusesBytesThatAreNoPicture) {
-  std::vector<std::uint8_t> junk(100, 0x55);
-  EXPECT_FALSE(platform::DecodePicture({}));
-  EXPECT_FALSE(platform::DecodePicture(junk));
+TEST(Picture, RefusesBytesThatAreNoJpeg) {
+  const std::string pnm_header = "P5625\n5525\n552828";  // crashed the system's PNM reader
+  const std::vector<std::vector<std::uint8_t>> cases = {
+      {},
+      std::vector<std::uint8_t>(100, 0x55),
+      std::vector<std::uint8_t>(pnm_header.begin(), pnm_header.end()),
+      {0xFF, 0xD8},
+      {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'},
+  };
+  for (const std::vector<std::uint8_t>& bytes : cases) EXPECT_FALSE(platform::DecodePicture(bytes));
 }
 
 }  // namespace
