@@ -177,7 +177,7 @@ TEST_F(Dialogue, TranslatesTheListingAndListsTheUntranslatedSteps) {
   EXPECT_EQ(body[5], "B# = M#");
   EXPECT_EQ(body[6], "GOTO AV");
   EXPECT_EQ(body[7], "AV:");
-  EXPECT_EQ(body[8], "INPUT M#");
+  EXPECT_EQ(body[8], "CALL WaitNumber");
   EXPECT_EQ(body[10], "PRINT");
 }
 
