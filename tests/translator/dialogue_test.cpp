@@ -245,6 +245,21 @@ TEST_F(Dialogue, MissingListingShowsTheBarAndAsksAgain) {
   EXPECT_EQ(again.Attribute(23, 2), kFrameAttribute);
 }
 
+TEST_F(Dialogue, AnswerWhoseOutputIsTheListingIsRefusedAndTheListingKept) {
+  // Names are matched in any case: the listing on disk is prog.bas.
+  const Lines listing = {"+", "S"};
+  WriteCrLfLines("prog.bas", listing);
+  Run("prog.bas\rk\rx");
+  const Snapshot& bar = After("prog.bas\r");
+  const std::string message = kOutputIsListing;
+  EXPECT_EQ(bar.Text(23, 2, 78), message + std::string(78 - message.size(), ' '));
+  EXPECT_EQ(bar.Attribute(23, 2), kTitleAttribute);
+  EXPECT_EQ(host_.CountEvents("beep"), 1u);
+  ExpectDialogueScreen(After("prog.bas\rk"));
+  EXPECT_EQ(ReadCrLfLines("prog.bas"), listing);
+  EXPECT_FALSE(std::filesystem::exists("PROG.BAS"));
+}
+
 TEST_F(Dialogue, StarWithNoTxtFileGrowsThePageOnceAndShowsTheBarEachTime) {
   Run("*\rk*\rk\rx");
   const Snapshot& first = After("*\r");
