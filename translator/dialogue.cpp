@@ -96,7 +96,14 @@ bool TranslatorProgram::Dialogue() {
     page_.Clear();
     return true;
   }
-  Translate(answer.find('.') == std::string::npos ? answer + ".TXT" : answer);
+  const std::string listing_name = answer.find('.') == std::string::npos ? answer + ".TXT" : answer;
+  if (OutputName(listing_name) == listing_name) {
+    // The translation would replace its own listing: refused, and the question asked again.
+    MessageBar(kOutputIsListing);
+    page_.Locate(1, 1);
+    return false;
+  }
+  Translate(listing_name);
   return true;
 }
 
@@ -164,6 +171,11 @@ bool TranslatorProgram::FileErrorHandler(int number) {
   }
   // A failed library copy leaves the output open; close it so the next translation can create its file.
   files_.Close(kOutputFile);
+  MessageBar(kFileNotFound);
+  return true;
+}
+
+void TranslatorProgram::MessageBar(const char* text) {
   page_.SetColours(kBlack, kLightGrey);
   // The file listing fails with its text window in force; once the page has grown it cannot grow
   // again to reach the message row, so the whole page becomes the window.
@@ -172,11 +184,10 @@ bool TranslatorProgram::FileErrorHandler(int number) {
   page_.Locate(kMessageRow, 2);
   page_.Print(std::string(78, ' '));
   page_.Locate(kMessageRow, 2);
-  page_.Print(kFileNotFound);
+  page_.Print(text);
   host_.Beep();
   WaitKey();
   page_.SetColours(kLightGrey, kBlue);
-  return true;
 }
 
 void TranslatorProgram::ProgramEnd() { host_.ClosingPrompt(files_); }

@@ -13,6 +13,7 @@ namespace translator {
 inline constexpr char kWindowTitle[] = "P101 TO QBASIC TRANSLATOR for KUMBRA";
 inline constexpr char kPrompt[] = "Nome del file da tradurre (<*> elenco)";
 inline constexpr char kFileNotFound[] = " File non trovato ! ";
+inline constexpr char kOutputIsListing[] = " File di uscita uguale al listato ! ";
 
 // The output name of a listing name: cut before its first "." unless that "." is its first
 // character, then ".BAS".
@@ -40,6 +41,8 @@ class TranslatorProgram {
   bool FileErrorHandler(int number);
   // FileErrorHandler, ending the program should the handler itself fail.
   bool HandleError(int number);
+  // The message on the bar of row 23, a beep, and a key.
+  void MessageBar(const char* text);
   void ProgramEnd();
 
   platform::Host& host_;

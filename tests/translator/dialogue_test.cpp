@@ -177,7 +177,7 @@ TEST_F(Dialogue, TranslatesTheListingAndListsTheUntranslatedSteps) {
   EXPECT_EQ(body[5], "B# = M#");
   EXPECT_EQ(body[6], "GOTO AV");
   EXPECT_EQ(body[7], "AV:");
-  EXPECT_EQ(body[8], "INPUT M#");
+  EXPECT_EQ(body[8], "CALL WaitNumber");
   EXPECT_EQ(body[10], "PRINT");
 }
 
@@ -243,6 +243,21 @@ TEST_F(Dialogue, MissingListingShowsTheBarAndAsksAgain) {
   ExpectDialogueScreen(again);
   EXPECT_EQ(again.Text(23, 2, 20), std::string(20, ' '));
   EXPECT_EQ(again.Attribute(23, 2), kFrameAttribute);
+}
+
+TEST_F(Dialogue, AnswerWhoseOutputIsTheListingIsRefusedAndTheListingKept) {
+  // Names are matched in any case: the listing on disk is prog.bas.
+  const Lines listing = {"+", "S"};
+  WriteCrLfLines("prog.bas", listing);
+  Run("prog.bas\rk\rx");
+  const Snapshot& bar = After("prog.bas\r");
+  const std::string message = kOutputIsListing;
+  EXPECT_EQ(bar.Text(23, 2, 78), message + std::string(78 - message.size(), ' '));
+  EXPECT_EQ(bar.Attribute(23, 2), kTitleAttribute);
+  EXPECT_EQ(host_.CountEvents("beep"), 1u);
+  ExpectDialogueScreen(After("prog.bas\rk"));
+  EXPECT_EQ(ReadCrLfLines("prog.bas"), listing);
+  EXPECT_FALSE(std::filesystem::exists("PROG.BAS"));
 }
 
 TEST_F(Dialogue, StarWithNoTxtFileGrowsThePageOnceAndShowsTheBarEachTime) {

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "emulator/emulator.h"
 #include "emulator/step_notation.h"
 #include "platform/files.h"
+#include "platform/scripted_host.h"
 #include "translator/translation.h"
 #include "work_dir.h"
 
@@ -22,30 +24,29 @@ using namespace translator_test;
 
 Lines DataFile(const std::string& name) { return ReadCrLfLines(test_support::DataDirectory() / name); }
 
-// The step forms that the keys compose and the instructions act on, family by family.
-std::set<std::string> RecordableSteps() {
-  const std::vector<std::string> letters = {"B", "C", "D", "E", "F"};
-  std::vector<std::string> registers;
-  for (const std::string& letter : letters) {
-    registers.push_back(letter);
-    registers.push_back(letter + "/");
-  }
+// Every step the keys can record, as the emulator records it: each combination of no letter or a
+// register letter, no "/" or one, and an operation key, recorded alone as step 1.
+std::set<std::string> RecordedSteps() {
+  test_support::DataWorkingDirectory dir("p101-record");
+  platform::ScriptedHost host;
+  Emulator emulator(host);
+  emulator.StartUp();
+  emulator.ExecuteKey("t");
   std::set<std::string> steps;
-  auto add = [&](const std::vector<std::string>& prefixes, char code) {
-    for (const std::string& prefix : prefixes) steps.insert(prefix + code);
-    for (const std::string& prefix : registers) steps.insert(prefix + code);
-  };
-  for (char code : {'+', '-', 'x', kDivide, kRoot}) add({"", "A", "R"}, code);
-  add({"", "/", "A", "A/", "R"}, kArrowUp);
-  add({"", "R", "A"}, kArrowDown);
-  add({"M", "/", "R", "A"}, kArrowUpDown);
-  add({"M", "/", "R", "A"}, kDiamond);
-  add({"M", "R", "R/", "A"}, '*');
-  steps.insert("S");
-  steps.insert("RS");
-  for (const JumpReference& row : kJumpReferenceTable) {
-    steps.insert(std::string(row.jump));
-    steps.insert(std::string(row.reference));
+  for (const std::string letter : {"", "A", "B", "C", "D", "E", "F", "R"}) {
+    for (const bool slash : {false, true}) {
+      for (int byte = 0; byte < 256; ++byte) {
+        const char operation = static_cast<char>(byte);
+        if (!IsOperationCode(operation)) continue;
+        emulator.ExecuteKey("r");
+        if (!letter.empty()) emulator.ExecuteKey(letter);
+        if (slash) emulator.ExecuteKey("/");
+        emulator.ExecuteKey(std::string(1, operation));
+        emulator.ExecuteKey("r");
+        EXPECT_EQ(emulator.machine().ProgramLength, 1) << letter << (slash ? "/" : "") << operation;
+        steps.insert(emulator.machine().ProgramMemory[1]);
+      }
+    }
   }
   return steps;
 }
@@ -118,7 +119,7 @@ TEST_F(CommittedTable, KeysAreExactlyTheRecordableSteps) {
     EXPECT_TRUE(keys.insert(key).second) << "duplicate key " << key;
     EXPECT_FALSE(text.empty()) << key;
   }
-  const std::set<std::string> steps = RecordableSteps();
+  const std::set<std::string> steps = RecordedSteps();
   for (const std::string& step : steps) EXPECT_TRUE(keys.count(step)) << "no key for step [" << step << "]";
   for (const std::string& key : keys) EXPECT_TRUE(steps.count(key)) << "key [" << key << "] is no step";
 }
@@ -157,7 +158,8 @@ TEST_F(CommittedTable, LibrariesDeclareDefineAndInitialiseWhatTheTableUses) {
 
   const std::set<std::string> declared =
       Matches(first_code, std::regex(R"(DECLARE (SUB|FUNCTION) ([A-Za-z][A-Za-z0-9]*[#$%]?) \()"), 2);
-  const std::set<std::string> subs = Matches(second_code, std::regex(R"((^|\n)SUB ([A-Za-z0-9]+) \()"), 2);
+  const std::set<std::string> subs =
+      Matches(second_code, std::regex(R"((^|\n)SUB ([A-Za-z0-9]+)( \(|\n))"), 2);
   const std::set<std::string> functions =
       Matches(second_code, std::regex(R"((^|\n)FUNCTION ([A-Za-z0-9]+[#$%]) \()"), 2);
   std::set<std::string> defined = subs;
@@ -173,7 +175,7 @@ TEST_F(CommittedTable, LibrariesDeclareDefineAndInitialiseWhatTheTableUses) {
 
   const std::set<std::string> initialised =
       Matches(first_code, std::regex(R"((^|\n|: )([A-Z][A-Za-z0-9]*[#%]) = )"), 2);
-  const std::regex call(R"(CALL ([A-Za-z0-9]+)\()");
+  const std::regex call(R"(CALL ([A-Za-z0-9]+))");
   const std::regex function_use(R"(([A-Z][A-Za-z0-9]*[#$])\()");
   const std::regex variable(R"(\b([A-Z][A-Za-z0-9]*[#%])(?![(A-Za-z0-9]))");
   for (const auto& [key, text] : texts_) {

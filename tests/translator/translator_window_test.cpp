@@ -97,7 +97,8 @@ TEST_F(TranslatorWindow, ListingNameTypedInLowerCaseIsTranslated) {
   Shoot("1-dialogue.png");
   TypeLine("prog");
   const std::filesystem::path output = dir_.Path() / "PROG.BAS";
-  ASSERT_TRUE(Eventually([&] { return ReadFile(output).ends_with("END FUNCTION\r\n"); }));
+  const std::string second = ReadFile(dir_.Path() / "p101lib.002");
+  ASSERT_TRUE(Eventually([&] { return ReadFile(output).ends_with(second); }));
   EXPECT_EQ(Finish("2-translated.png"), 0);
 
   const std::string first = ReadFile(dir_.Path() / "p101lib.001");
