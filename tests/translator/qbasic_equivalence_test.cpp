@@ -187,12 +187,11 @@ std::string TrimRight(std::string line) {
   return line;
 }
 
-// A tape line cut into the blanks before its number, the number and what follows it.
+// A tape line cut into its number and what follows it.
 struct NumberLine {
-  std::string lead;
   bool negative = false;
-  std::string digits;  // without sign and point
-  std::size_t decimals = std::string::npos;
+  std::string integer;   // the digits before the point
+  std::string fraction;  // the digits after it
   std::string rest;
 };
 
@@ -200,22 +199,20 @@ std::optional<NumberLine> SplitNumber(const std::string& line) {
   NumberLine n;
   std::size_t i = line.find_first_not_of(' ');
   if (i == std::string::npos) return std::nullopt;
-  n.lead = line.substr(0, i);
   if (line[i] == '-') {
     n.negative = true;
     ++i;
   }
-  std::size_t point = std::string::npos;
+  bool point = false;
   for (; i < line.size() && (std::isdigit(static_cast<unsigned char>(line[i])) || line[i] == '.'); ++i) {
     if (line[i] == '.') {
-      if (point != std::string::npos) break;
-      point = n.digits.size();
+      if (point) break;
+      point = true;
     } else {
-      n.digits += line[i];
+      (point ? n.fraction : n.integer) += line[i];
     }
   }
-  if (n.digits.empty()) return std::nullopt;
-  if (point != std::string::npos) n.decimals = n.digits.size() - point;
+  if (n.integer.empty() && n.fraction.empty()) return std::nullopt;
   n.rest = line.substr(i);
   return n;
 }
@@ -234,37 +231,51 @@ std::string Increment(std::string digits) {
 
 // QBasic's doubles carry 16 significant digits where the machine carries 22. Two lines agree when
 // they are equal, or when the machine's number shows more than 16 digits from its first non-zero
-// one, the lines are laid out alike (the same blanks before the number, sign, number of digits,
-// position of the point and text after it) and the numbers, cut after the machine's 16th
-// significant digit, differ by at most one unit in that digit. A number of 16 digits or fewer
-// must be printed exactly.
+// one and the lines have the same length, the numbers the same sign and the same text after them,
+// and the numbers, aligned on their points and cut after the machine's 16th significant digit,
+// differ by at most one unit in that digit. A number of 16 digits or fewer must be printed exactly.
 bool SameUpToSixteenDigits(const std::string& machine_line, const std::string& qbasic_line) {
   if (machine_line == qbasic_line) return true;
-  const std::optional<NumberLine> m = SplitNumber(machine_line);
-  const std::optional<NumberLine> q = SplitNumber(qbasic_line);
-  if (!m || !q || m->lead != q->lead || m->negative != q->negative || m->digits.size() != q->digits.size() ||
-      m->decimals != q->decimals || m->rest != q->rest) {
+  std::optional<NumberLine> m = SplitNumber(machine_line);
+  std::optional<NumberLine> q = SplitNumber(qbasic_line);
+  if (!m || !q || machine_line.size() != qbasic_line.size() || m->negative != q->negative ||
+      m->rest != q->rest) {
     return false;
   }
-  const std::size_t first = std::min(m->digits.find_first_not_of('0'), m->digits.size());
-  const std::size_t kept = first + 16;
-  if (m->digits.size() <= kept) return false;
-  const std::string a = m->digits.substr(0, kept);
-  const std::string b = q->digits.substr(0, kept);
+  const std::string shown = m->integer + m->fraction;
+  if (shown.size() - std::min(shown.find_first_not_of('0'), shown.size()) <= 16) return false;
+  const std::size_t integer = std::max(m->integer.size(), q->integer.size());
+  const std::size_t fraction = std::max(m->fraction.size(), q->fraction.size());
+  const auto aligned = [&](const NumberLine& n) {
+    return std::string(integer - n.integer.size(), '0') + n.integer + n.fraction +
+           std::string(fraction - n.fraction.size(), '0');
+  };
+  const std::string machine = aligned(*m);
+  const std::size_t kept = machine.find_first_not_of('0') + 16;
+  const std::string a = machine.substr(0, kept);
+  const std::string b = aligned(*q).substr(0, kept);
   return a == b || Increment(a) == b || Increment(b) == a;
 }
 
+bool SameLine(const Lines& machine, const Lines& qbasic, std::size_t i) {
+  return i < machine.size() && i < qbasic.size() &&
+         SameUpToSixteenDigits(TrimRight(machine[i]), TrimRight(qbasic[i]));
+}
+
 bool SameOutput(const Lines& machine, const Lines& qbasic) {
-  if (machine.size() != qbasic.size()) return false;
-  for (std::size_t i = 0; i < machine.size(); ++i) {
-    if (!SameUpToSixteenDigits(TrimRight(machine[i]), TrimRight(qbasic[i]))) return false;
+  for (std::size_t i = 0; i < std::max(machine.size(), qbasic.size()); ++i) {
+    if (!SameLine(machine, qbasic, i)) return false;
   }
   return true;
 }
 
-std::string Shown(const Lines& lines) {
+// The lines in brackets, each one that differs from the other side's line marked with "<>".
+std::string Shown(const Lines& lines, const Lines& machine, const Lines& qbasic) {
   std::ostringstream text;
-  for (const std::string& line : lines) text << "    [" << p101data::Cp437ToUtf8(line) << "]\n";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    text << "    [" << p101data::Cp437ToUtf8(lines[i]) << "]" << (SameLine(machine, qbasic, i) ? "" : " <>")
+         << "\n";
+  }
   return text.str();
 }
 
@@ -284,8 +295,8 @@ void ExpectSameOutput(const std::vector<Case>& cases) {
                           ? ""
                           : "\n  not in the table: " + Join(translated.untranslated, ", "))
                   << "\n  machine:\n"
-                  << Shown(machine) << "  QBasic:\n"
-                  << Shown(qbasic);
+                  << Shown(machine, machine, qbasic) << "  QBasic:\n"
+                  << Shown(qbasic, machine, qbasic);
   }
   if (mismatches > 0) ADD_FAILURE() << mismatches << " of " << cases.size() << " cases differ";
 }
@@ -420,6 +431,29 @@ TEST(QBasicEquivalence, StopsAndTheExchangeOfRAndD) {
                      wheel,
                      {"AV", "S", "↓", "S", "÷", "S", "D↑", "S", "D/↑", "RS", "R♦", "D♦", "D/♦", "A♦", "M♦"},
                      {"-7.25", "0.0003", "12.5", "-0.001"}});
+  }
+  ExpectSameOutput(cases);
+}
+
+// The red lamp: overflow of the addition, the multiplication and the exchange, division by zero.
+TEST(QBasicEquivalence, Errors) {
+  std::vector<Case> cases;
+  for (int wheel : kWheels) {
+    cases.push_back(
+        {"product over the limit", wheel, {"AV", "S", "↓", "S", "x", "A♦"}, {"12345678901", "98765432109"}});
+    cases.push_back({"negative product over the limit",
+                     wheel,
+                     {"AV", "S", "↓", "S", "x", "A♦"},
+                     {"-999999999999", "99999999999"}});
+    cases.push_back(
+        {"sum over the limit", wheel, {"AV", "S", "↓", "S", "+", "A♦"}, {"9999999999999999999999", "1"}});
+    cases.push_back({"difference over the limit",
+                     wheel,
+                     {"AV", "S", "↓", "S", "-", "A♦"},
+                     {"-9999999999999999999999", "1"}});
+    cases.push_back({"division by zero", wheel, {"AV", "S", "↓", "S", "÷", "A♦"}, {"5", "0"}});
+    cases.push_back(
+        {"exchange of a wide A", wheel, {"AV", "S", "↓", "S", "x", "B↨", "B♦"}, {"12345678901", "1000000"}});
   }
   ExpectSameOutput(cases);
 }
