@@ -10,7 +10,9 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/runtime_error.h"
@@ -128,6 +130,168 @@ bool ShadeInked(std::uint8_t code, int x, int y) {
     default:
       return quarter != 2;
   }
+}
+
+// --- Symbols drawn as shapes ---
+
+struct Point {
+  double x, y;
+};
+
+Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
+Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+Point operator*(Point a, double factor) { return {a.x * factor, a.y * factor}; }
+
+// Shapes in pixel coordinates painted with anti-aliased coverage: a pixel's coverage is the share
+// of an 8 x 8 grid of points in it that lies inside any of the shapes.
+class ShapeCanvas {
+ public:
+  // A convex polygon, corners in either turning order.
+  void Polygon(std::vector<Point> corners) { polygons_.push_back(std::move(corners)); }
+  // A straight stroke between two points, cut square at both ends.
+  void Line(Point from, Point to, double thickness) {
+    Point along = to - from;
+    double length = std::hypot(along.x, along.y);
+    if (length == 0) return;
+    Point side = Point{-along.y, along.x} * (thickness / 2 / length);
+    Polygon({from + side, to + side, to - side, from - side});
+  }
+  // An arrow from the tail to the tip: a shaft of the stroke's thickness and a solid head.
+  void Arrow(Point tail, Point tip, double head_length, double head_width, double stroke) {
+    Point along = tip - tail;
+    double length = std::hypot(along.x, along.y);
+    if (length == 0) return;
+    Point unit = along * (1 / length);
+    Point base = tip - unit * head_length;
+    Point side = Point{-unit.y, unit.x} * (head_width / 2);
+    Line(tail, base, stroke);
+    Polygon({tip, base + side, base - side});
+  }
+  void Ring(Point centre, double inner_radius, double outer_radius) {
+    rings_.push_back({centre, inner_radius, outer_radius});
+  }
+
+  void Paint(int width, int height, std::span<std::uint8_t> coverage) const {
+    constexpr int kGrid = 8;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        int inside = 0;
+        for (int sy = 0; sy < kGrid; ++sy) {
+          for (int sx = 0; sx < kGrid; ++sx) {
+            inside += Inside({x + (sx + 0.5) / kGrid, y + (sy + 0.5) / kGrid}) ? 1 : 0;
+          }
+        }
+        coverage[y * width + x] =
+            static_cast<std::uint8_t>((inside * 255 + kGrid * kGrid / 2) / (kGrid * kGrid));
+      }
+    }
+  }
+
+ private:
+  struct RingShape {
+    Point centre;
+    double inner_radius, outer_radius;
+  };
+
+  static bool InsidePolygon(const std::vector<Point>& corners, Point point) {
+    bool left = false;
+    bool right = false;
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+      Point edge = corners[(k + 1) % corners.size()] - corners[k];
+      Point to_point = point - corners[k];
+      double turn = edge.x * to_point.y - edge.y * to_point.x;
+      left = left || turn < 0;
+      right = right || turn > 0;
+    }
+    return !(left && right);
+  }
+
+  bool Inside(Point point) const {
+    for (const auto& corners : polygons_) {
+      if (InsidePolygon(corners, point)) return true;
+    }
+    for (const RingShape& ring : rings_) {
+      double distance = std::hypot(point.x - ring.centre.x, point.y - ring.centre.y);
+      if (distance >= ring.inner_radius && distance <= ring.outer_radius) return true;
+    }
+    return false;
+  }
+
+  std::vector<std::vector<Point>> polygons_;
+  std::vector<RingShape> rings_;
+};
+
+// The symbols the fonts draw thin and small next to the letters, or squat where a fallback font
+// supplies them: ☼ ↨ ↑ ↓ → ←.
+bool DrawnAsShape(int code) { return code == 0x0F || (code >= 0x17 && code <= 0x1B); }
+
+// Draws one of those symbols to span its cell, its lines as thick as the letters' strokes.
+void DrawShape(std::uint8_t code, int width, int height, double stroke, std::span<std::uint8_t> coverage) {
+  // Whole-pixel margins keep the tips and the tails sharp.
+  double margin_x = std::round(width / 12.0);
+  double margin_y = std::round(height / 10.0);
+  double centre_x = width / 2.0;
+  double centre_y = height / 2.0;
+  double head_width = width - 2 * margin_x;
+  double head_length = head_width * 0.6;
+  double top = margin_y;
+  double bottom = height - margin_y;
+  ShapeCanvas canvas;
+  switch (code) {
+    case 0x0F: {  // ☼: a ring with eight rays
+      double reach = centre_x - margin_x / 2;
+      double line = stroke * 0.6;
+      double ring = reach * 0.5;
+      canvas.Ring({centre_x, centre_y}, std::max(0.0, ring - line), ring);
+      for (int ray = 0; ray < 8; ++ray) {
+        double angle = ray * std::numbers::pi / 4;
+        Point direction{std::cos(angle), std::sin(angle)};
+        canvas.Line(Point{centre_x, centre_y} + direction * (ring + line / 2),
+                    Point{centre_x, centre_y} + direction * reach, line);
+      }
+      break;
+    }
+    case 0x17: {  // ↨: up and down arrow on a base line
+      double base = bottom - stroke;
+      double down_tip = base - stroke * 0.6;
+      Point middle{centre_x, (top + down_tip) / 2};
+      canvas.Arrow(middle, {centre_x, top}, head_length, head_width, stroke);
+      canvas.Arrow(middle, {centre_x, down_tip}, head_length, head_width, stroke);
+      canvas.Line({margin_x, base + stroke / 2}, {width - margin_x, base + stroke / 2}, stroke);
+      break;
+    }
+    case 0x18:
+      canvas.Arrow({centre_x, bottom}, {centre_x, top}, head_length, head_width, stroke);
+      break;
+    case 0x19:
+      canvas.Arrow({centre_x, top}, {centre_x, bottom}, head_length, head_width, stroke);
+      break;
+    case 0x1A:
+      canvas.Arrow({margin_x, centre_y}, {width - margin_x, centre_y}, head_length, head_width, stroke);
+      break;
+    default:
+      canvas.Arrow({width - margin_x, centre_y}, {margin_x, centre_y}, head_length, head_width, stroke);
+      break;
+  }
+  canvas.Paint(width, height, coverage);
+}
+
+// The thickness of the letters' strokes: the ink across the middle row of the font's I.
+double StrokeWeight(std::span<const std::uint8_t> glyph, int width, int height) {
+  int top = height;
+  int bottom = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (glyph[y * width + x] == 0) continue;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y + 1);
+    }
+  }
+  if (top >= bottom) return width / 5.0;  // a font without an I: a bold weight
+  int middle = (top + bottom) / 2;
+  double ink = 0;
+  for (int x = 0; x < width; ++x) ink += glyph[middle * width + x] / 255.0;
+  return std::max(1.0, ink);
 }
 
 struct FreeTypeLibrary {
@@ -349,7 +513,7 @@ FontAtlas::FontAtlas(std::span<const std::uint8_t> font, SystemFonts* fallback, 
   coverage_.assign(256 * CellArea(), 0);
   DrawCellFillingGlyphs();
   for (int code = 0; code < 256; ++code) {
-    if (code >= kFirstCellFilling && code <= kLastCellFilling) continue;
+    if ((code >= kFirstCellFilling && code <= kLastCellFilling) || DrawnAsShape(code)) continue;
     auto cell = std::span(coverage_).subspan(code * CellArea(), CellArea());
     char32_t character = Cp437ToUnicode(static_cast<std::uint8_t>(code));
     if (character == U' ' || character == 0xA0) continue;
@@ -358,6 +522,12 @@ FontAtlas::FontAtlas(std::span<const std::uint8_t> font, SystemFonts* fallback, 
     if (other != nullptr) {
       RenderFallbackGlyph(other, character, bold, pixel_size, baseline, cell_width_, cell_height_, cell);
     }
+  }
+  double stroke = StrokeWeight(Glyph('I'), cell_width_, cell_height_);
+  for (int code = 0; code < 256; ++code) {
+    if (!DrawnAsShape(code)) continue;
+    DrawShape(static_cast<std::uint8_t>(code), cell_width_, cell_height_, stroke,
+              std::span(coverage_).subspan(code * CellArea(), CellArea()));
   }
 }
 

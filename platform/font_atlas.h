@@ -39,7 +39,9 @@ class FontAtlas {
   // list of words; "bold" thickens a face that is not bold already. A glyph that the font lacks
   // is taken from the first of the system fonts that has it (none when `fallback` is null),
   // scaled down where it would not fit the cell. Box-drawing, block and shade glyphs are drawn to
-  // fill the cell so that lines and blocks join. Data FreeType cannot use fails with error 5.
+  // fill the cell so that lines and blocks join; the arrows ↑ ↓ → ← ↨ and the sun ☼ are drawn as
+  // shapes that span the cell, with lines as thick as the letters'. Data FreeType cannot use fails
+  // with error 5.
   FontAtlas(std::span<const std::uint8_t> font, SystemFonts* fallback, int pixel_size,
             std::string_view style);
   // Cells of the given size with only the cell-filling glyphs: the page before any font loads.

@@ -344,9 +344,10 @@ constexpr std::string_view kNoto = "/usr/share/fonts/truetype/noto/";
 // The codes whose glyph is blank in every font.
 bool Blank(int code) { return code == 0 || code == ' ' || code == 0xFF; }
 
-// The codes of the control range and 0x7F whose symbols Noto Sans Mono lacks.
-constexpr std::array kNotInNotoSansMono = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x0B,
-                                           0x0C, 0x0D, 0x0E, 0x0F, 0x17, 0x1C, 0x7F};
+// The codes of the control range and 0x7F whose symbols Noto Sans Mono lacks (☼ and ↨, drawn as
+// shapes, aside).
+constexpr std::array kNotInNotoSansMono = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06,
+                                           0x0B, 0x0C, 0x0D, 0x0E, 0x1C, 0x7F};
 
 // A fontconfig set-up of its own for the fonts created while it lives: only the given font files,
 // and "monospace" meaning Noto Sans Mono, then DejaVu Sans Mono, as on a Debian system with both.
@@ -525,6 +526,74 @@ TEST_F(Font, DataThatIsNoFontFailsWithError5) {
     } catch (const platform::RuntimeError& error) {
       EXPECT_EQ(error.number, 5);
     }
+  }
+}
+
+// Ink of a glyph along one direction: per row (across the cell) or per column (down the cell), in
+// pixels of full coverage.
+std::vector<double> Profile(const FontAtlas& font, int code, bool rows) {
+  auto glyph = font.Glyph(static_cast<std::uint8_t>(code));
+  int width = font.CellWidth();
+  std::vector<double> ink(static_cast<std::size_t>(rows ? font.CellHeight() : width), 0.0);
+  for (std::size_t k = 0; k < glyph.size(); ++k) ink[rows ? k / width : k % width] += glyph[k] / 255.0;
+  return ink;
+}
+
+// The strokes of the letters: one of the two stems of H, a quarter of the way down its ink.
+double LetterStroke(const FontAtlas& font) {
+  InkBox h = BoxOf(font, 'H');
+  return Profile(font, 'H', true)[h.top + (h.bottom - h.top) / 4] / 2;
+}
+
+bool Mirrored(const FontAtlas& font, int a, int b, bool left_right) {
+  auto first = font.Glyph(static_cast<std::uint8_t>(a));
+  auto second = font.Glyph(static_cast<std::uint8_t>(b));
+  int width = font.CellWidth();
+  int height = font.CellHeight();
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      int mirror = left_right ? y * width + width - 1 - x : (height - 1 - y) * width + x;
+      if (std::abs(first[y * width + x] - second[mirror]) > 16) return false;
+    }
+  }
+  return true;
+}
+
+// The arrows are as bold as the letters and span their cell, and the sun is round; the fonts draw
+// them thin and small, and a fallback font's sun lopsided.
+TEST_F(Font, ArrowsAndTheSunAreDrawnAsShapes) {
+  struct Arrow {
+    int code;
+    bool upright;
+    double from, to;  // the part of the ink's length that is shaft
+  };
+  const Arrow arrows[] = {
+      {0x18, true, 0.4, 0.9},  {0x19, true, 0.1, 0.6},  {0x17, true, 0.3, 0.5},  // ↑ ↓ ↨
+      {0x1A, false, 0.1, 0.3}, {0x1B, false, 0.7, 0.9},                          // → ←
+  };
+  for (int size : {14, 20, 40}) {
+    FontAtlas font(bytes, &fonts, size, "monospace,bold");
+    double stroke = LetterStroke(font);
+    for (const Arrow& arrow : arrows) {
+      SCOPED_TRACE("size " + std::to_string(size) + ", code " + std::to_string(arrow.code));
+      InkBox box = BoxOf(font, arrow.code);
+      int start = arrow.upright ? box.top : box.left;
+      int length = arrow.upright ? box.bottom - box.top : box.right - box.left;
+      int cell = arrow.upright ? font.CellHeight() : font.CellWidth();
+      EXPECT_GE(length, 0.75 * cell);
+      std::vector<double> ink = Profile(font, arrow.code, arrow.upright);
+      auto first = ink.begin() + static_cast<int>(std::ceil(start + arrow.from * length));
+      auto last = ink.begin() + static_cast<int>(std::floor(start + arrow.to * length));
+      double shaft = *std::min_element(first, last);
+      EXPECT_NEAR(shaft, stroke, 0.3 * stroke);
+    }
+    EXPECT_TRUE(Mirrored(font, 0x18, 0x18, true));
+    EXPECT_TRUE(Mirrored(font, 0x17, 0x17, true));
+    EXPECT_TRUE(Mirrored(font, 0x18, 0x19, false));
+    EXPECT_TRUE(Mirrored(font, 0x1A, 0x1B, true));
+    EXPECT_TRUE(Mirrored(font, 0x0F, 0x0F, true));
+    EXPECT_TRUE(Mirrored(font, 0x0F, 0x0F, false));
+    EXPECT_GE(BoxOf(font, 0x0F).right - BoxOf(font, 0x0F).left, 0.75 * font.CellWidth());
   }
 }
 
