@@ -264,8 +264,14 @@ class Emulator {
   platform::Files files_;
   bool ended_ = false;
   int exit_status_ = 0;
-  // The key being executed in this pass ("key +", "step 12, key +"), for failures that name nothing.
-  std::string key_context_;
+  // The key being executed in this pass and its step in a run (0 for a click), for failures that
+  // name nothing.
+  struct KeyInAction {
+    bool acting = false;
+    int step = 0;
+    std::string code;
+  };
+  KeyInAction key_in_action_;
   // Start-up has shown the pointer: from then on the main loop works with it visible.
   bool pointer_in_use_ = false;
 };

@@ -40,7 +40,7 @@ std::string UpperCase(std::string text) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A key code in UTF-8, as a terminal shows its glyph (the arrows and the division are no ASCII).
-std::string KeyName(const std::string& code) {
+std::string KeyName(std::string_view code) {
   std::string name;
   for (char byte : code) {
     const char32_t glyph = platform::Cp437ToUnicode(static_cast<std::uint8_t>(byte));
@@ -266,7 +266,7 @@ void Emulator::ReadMenuFile() {
 
 bool Emulator::Pass() {
   if (ended_) return false;
-  key_context_.clear();
+  key_in_action_.acting = false;
   try {
     if (machine_.Running == kFalse) {
       ManualPass();
@@ -274,7 +274,11 @@ bool Emulator::Pass() {
       RunPass();
     }
   } catch (platform::RuntimeError& failure) {
-    if (failure.subject.empty()) failure.subject = key_context_;
+    const KeyInAction& key = key_in_action_;
+    if (failure.subject.empty() && key.acting) {
+      failure.subject =
+          (key.step != 0 ? "step " + std::to_string(key.step) + ", " : "") + "key " + KeyName(key.code);
+    }
     ErrorHandler(failure);
     // A failure between an action's hide and show of the pointer would leave the driver's counter
     // below visible for good, since every later action hides and shows it in pairs.
@@ -296,7 +300,7 @@ void Emulator::ManualPass() {
   ReadMouseStatus();
   if (m.MouseRegisters.bx == 1) {
     m.KeyCode = ClickMapCode();
-    key_context_ = "key " + KeyName(m.KeyCode);
+    key_in_action_ = {true, 0, m.KeyCode};
     KeyExecutor();
   }
 }
@@ -338,7 +342,7 @@ void Emulator::RunPass() {
   }
 
   m.StepCharPosition += 1;
-  key_context_ = "step " + std::to_string(m.InstructionPointer) + ", key " + KeyName(m.KeyCode);
+  key_in_action_ = {true, m.InstructionPointer, m.KeyCode};
   KeyExecutor();
   if (ended_) return;
 
@@ -350,7 +354,7 @@ void Emulator::RunPass() {
       m.PendingInstruction.clear();
     } else if (m.KeyCode == "t") {
       m.Running = kFalse;
-      key_context_ = "key t";
+      key_in_action_ = {true, 0, m.KeyCode};
       KeyExecutor();
     }
   }
