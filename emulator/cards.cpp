@@ -147,6 +147,9 @@ bool Emulator::CardReader() {
   try {
     ReadCardFile();
   } catch (const platform::RuntimeError& failure) {
+    if (failure.number == platform::kFileNotFound || failure.number == platform::kInputPastEnd) {
+      platform::ReportFailure(kProgramName, failure);
+    }
     if (failure.number == platform::kFileNotFound) {
       files_.Close(kTransientFile);
       ShowCardMissing(m.DialogTitle);

@@ -24,6 +24,9 @@ inline constexpr int kPrinterFile = 4;
 
 inline constexpr int kTapeWidth = 28;
 
+// The name the failure lines on standard error begin with.
+inline constexpr std::string_view kProgramName = "TERVALO";
+
 // Justification and padding helpers shared by the tape, the trace and the dialogs.
 // The text without leading and trailing blanks, blank-padded in front to width; of a longer text its
 // last width characters.
@@ -95,7 +98,8 @@ class Emulator {
   void ReadMenuFile();
   void ManualPass();
   void RunPass();
-  void ErrorHandler(int number);
+  // Writes the failure's line to standard error, then resumes as the failure's number says.
+  void ErrorHandler(const platform::RuntimeError& failure);
   void PowerOff();
   void BusyWait(float seconds);
   void MouseCall();
@@ -260,6 +264,14 @@ class Emulator {
   platform::Files files_;
   bool ended_ = false;
   int exit_status_ = 0;
+  // The key being executed in this pass and its step in a run (0 for a click), for failures that
+  // name nothing.
+  struct KeyInAction {
+    bool acting = false;
+    int step = 0;
+    std::string code;
+  };
+  KeyInAction key_in_action_;
   // Start-up has shown the pointer: from then on the main loop works with it visible.
   bool pointer_in_use_ = false;
 };

@@ -8,6 +8,8 @@
 #include "decimal/decimal.h"
 #include "emulator/emulator.h"
 #include "emulator/key_codes.h"
+#include "platform/cp437.h"
+#include "platform/file_system.h"
 #include "platform/print_format.h"
 
 namespace {
@@ -36,6 +38,25 @@ std::string UpperCase(std::string text) {
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A key code in UTF-8, as a terminal shows its glyph (the arrows and the division are no ASCII).
+std::string KeyName(std::string_view code) {
+  std::string name;
+  for (char byte : code) {
+    const char32_t glyph = platform::Cp437ToUnicode(static_cast<std::uint8_t>(byte));
+    if (glyph < 0x80) {
+      name += static_cast<char>(glyph);
+    } else if (glyph < 0x800) {
+      name += static_cast<char>(0xC0 | glyph >> 6);
+      name += static_cast<char>(0x80 | (glyph & 0x3F));
+    } else {
+      name += static_cast<char>(0xE0 | glyph >> 12);
+      name += static_cast<char>(0x80 | (glyph >> 6 & 0x3F));
+      name += static_cast<char>(0x80 | (glyph & 0x3F));
+    }
+  }
+  return name;
+}
 
 }  // namespace
 
@@ -73,7 +94,7 @@ int16_t ReadWheelLine(std::string_view line) {
     if (exponent_digits) number += exponent;
   }
   const double value = std::nearbyint(std::strtod(number.c_str(), nullptr));  // half to even
-  if (!(value >= -32768.0 && value <= 32767.0)) throw platform::RuntimeError{6};
+  if (!(value >= -32768.0 && value <= 32767.0)) platform::Fail(platform::kOverflow);
   return static_cast<int16_t>(value);
 }
 
@@ -94,18 +115,20 @@ int Emulator::Run() {
 void Emulator::StartUp() {
   try {
     StartUpSteps();
-  } catch (const platform::RuntimeError& failure) {
-    ErrorHandler(failure.number);
+  } catch (platform::RuntimeError& failure) {
+    if (failure.subject.empty()) failure.subject = "start-up";
+    ErrorHandler(failure);
   }
 }
 
 void Emulator::StartUpSteps() {
   Machine& m = machine_;
   host_.SetTitle("P101 EMULATOR for KUMBRA");
-  host_.LoadFont(host_.Environment("SYSTEMROOT") + "\\Fonts\\cour.ttf", 20, "monospace,bold");
+  const std::string font = host_.Environment("SYSTEMROOT") + "\\Fonts\\cour.ttf";
+  platform::Concerning(font, [&] { host_.LoadFont(font, 20, "monospace,bold"); });
 
   host_.ShowGraphicsPage(800, 600);
-  host_.ShowPicture("intro.jpg");
+  platform::Concerning("intro.jpg", [&] { host_.ShowPicture("intro.jpg"); });
   host_.MoveWindow(0, 0);
   host_.Delay(5);
   host_.ShowTextPage();
@@ -209,7 +232,8 @@ void Emulator::OpenRunFiles() {
 void Emulator::ReadConfiguration() {
   Machine& m = machine_;
   files_.Open(kTransientFile, kConfigurationFile, platform::FileMode::kInput);
-  m.DecimalWheel = ReadWheelLine(files_.ReadLine(kTransientFile));
+  m.DecimalWheel = platform::Concerning(kConfigurationFile,
+                                        [&] { return ReadWheelLine(files_.ReadLine(kTransientFile)); });
   ComputeOverflowLimit();
   m.RecordProgramSwitch = files_.ReadLine(kTransientFile);
   m.PrintProgramSwitch = files_.ReadLine(kTransientFile);
@@ -219,12 +243,13 @@ void Emulator::ReadConfiguration() {
 
 void Emulator::SaveConfiguration() {
   const Machine& m = machine_;
-  files_.Open(kTransientFile, kConfigurationFile, platform::FileMode::kOutput);
-  files_.WriteLine(kTransientFile, platform::NumberText(m.DecimalWheel));
-  files_.WriteLine(kTransientFile, m.RecordProgramSwitch);
-  files_.WriteLine(kTransientFile, m.PrintProgramSwitch);
-  files_.WriteLine(kTransientFile, m.KeyboardLock);
-  files_.Close(kTransientFile);
+  // Replaced in one step: a failure part-way must not leave a short file that stops the next start.
+  std::string text;
+  for (const std::string& line :
+       {platform::NumberText(m.DecimalWheel), m.RecordProgramSwitch, m.PrintProgramSwitch, m.KeyboardLock}) {
+    text += line + "\r\n";
+  }
+  platform::ReplaceFile(kConfigurationFile, text);
 }
 
 void Emulator::ReadClickMap(std::string_view file, platform::CheckedTable<std::string, 1, 25>& map) {
@@ -241,14 +266,20 @@ void Emulator::ReadMenuFile() {
 
 bool Emulator::Pass() {
   if (ended_) return false;
+  key_in_action_.acting = false;
   try {
     if (machine_.Running == kFalse) {
       ManualPass();
     } else {
       RunPass();
     }
-  } catch (const platform::RuntimeError& failure) {
-    ErrorHandler(failure.number);
+  } catch (platform::RuntimeError& failure) {
+    const KeyInAction& key = key_in_action_;
+    if (failure.subject.empty() && key.acting) {
+      failure.subject =
+          (key.step != 0 ? "step " + std::to_string(key.step) + ", " : "") + "key " + KeyName(key.code);
+    }
+    ErrorHandler(failure);
     // A failure between an action's hide and show of the pointer would leave the driver's counter
     // below visible for good, since every later action hides and shows it in pairs.
     while (pointer_in_use_ && !host_.PointerVisible()) MouseFunction(1);
@@ -269,6 +300,7 @@ void Emulator::ManualPass() {
   ReadMouseStatus();
   if (m.MouseRegisters.bx == 1) {
     m.KeyCode = ClickMapCode();
+    key_in_action_ = {true, 0, m.KeyCode};
     KeyExecutor();
   }
 }
@@ -310,6 +342,7 @@ void Emulator::RunPass() {
   }
 
   m.StepCharPosition += 1;
+  key_in_action_ = {true, m.InstructionPointer, m.KeyCode};
   KeyExecutor();
   if (ended_) return;
 
@@ -321,12 +354,15 @@ void Emulator::RunPass() {
       m.PendingInstruction.clear();
     } else if (m.KeyCode == "t") {
       m.Running = kFalse;
+      key_in_action_ = {true, 0, m.KeyCode};
       KeyExecutor();
     }
   }
 }
 
-void Emulator::ErrorHandler(int number) {
+void Emulator::ErrorHandler(const platform::RuntimeError& failure) {
+  platform::ReportFailure(kProgramName, failure);
+  const int number = failure.number;
   // The transient file is only ever open within one action; one that a failure interrupted must not
   // block the next configuration, click-map or card file.
   files_.Close(kTransientFile);

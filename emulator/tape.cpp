@@ -33,7 +33,7 @@ void RewriteNotation(std::string& t) {
   const std::size_t slash = t.find('/');
   if (slash != std::string::npos && !EndsWith(t, slash_diamond) && !EndsWith(t, slash_exchange)) {
     // A "/" in first place has no letter before it.
-    if (slash == 0) throw platform::RuntimeError{platform::kIllegalFunctionCall};
+    if (slash == 0) platform::Fail(platform::kIllegalFunctionCall);
     const char letter = LowerCase(t[slash - 1]);
     const char last = t.back();
     t = t.substr(0, slash - 1) + ' ' + letter + last;
@@ -158,7 +158,9 @@ void Emulator::ViewTapeFiles(int16_t no_debug) {
 void Emulator::RunEditor(std::initializer_list<std::string_view> files,
                          const std::function<void()>& closing_steps) {
   try {
-    for (std::string_view file : files) host_.RunCommand("notepad", file);
+    for (std::string_view file : files) {
+      platform::Concerning("notepad " + std::string(file), [&] { host_.RunCommand("notepad", file); });
+    }
   } catch (const platform::RuntimeError&) {
     host_.Beep();
     closing_steps();

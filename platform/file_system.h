@@ -1,21 +1,25 @@
 // Whole-file reads and writes with the classic error numbers, for the page and the hosts.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-// The bytes of a file (name resolved as files.h says). Missing fails with 53, a missing
-// directory with 76, a directory or an unreadable file with 75.
-std::string ReadFileBytes(std::string_view name);
+// The first bytes of a file, at most limit of them (name resolved as files.h says). Missing, or
+// no regular file, fails with 53, a missing directory with 76, an unreadable file with 75, a
+// failed read with 57.
+std::string ReadFileBytes(std::string_view name, std::size_t limit);
 
-// Creates or empties the file and writes the bytes. A missing directory fails with 76, any
-// other failure with 75.
+// Creates or empties the file and writes the bytes. A missing directory fails with 76, a file
+// that cannot be created with 75, a failed write with 61 or 57 as files.h says.
 void WriteFileBytes(std::string_view name, std::string_view bytes);
 
-// The error number for a failed open or unlink of path: 53 when its directory exists and the
-// entry does not, 76 when the directory is missing, 75 otherwise.
-int ErrorForMissing(const std::string& path, int error_code);
+// Replaces the file's contents with the bytes: they are written to a new file in the same
+// directory, synced, and renamed over the file, so that a failure at any point leaves the old file
+// whole and no new file behind. A missing directory fails with 76, a directory that takes no new
+// file with 75, a failed write with 61 or 57.
+void ReplaceFile(std::string_view name, std::string_view bytes);
 
 }  // namespace platform

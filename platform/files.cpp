@@ -68,17 +68,47 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Writes all bytes, retrying after interruptions and partial writes.
-bool WriteAll(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(descriptor, bytes.data(), bytes.size());
-    if (written < 0) {
+// Writes all bytes, retrying after interruptions and partial writes. On failure, written holds
+// how many bytes reached the file and errno the reason.
+bool WriteAll(int descriptor, std::string_view bytes, std::size_t& written) {
+  written = 0;
+  while (written < bytes.size()) {
+    ssize_t got = write(descriptor, bytes.data() + written, bytes.size() - written);
+    if (got < 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
+    written += static_cast<std::size_t>(got);
   }
   return true;
+}
+
+// The number for a failed write: no room, or a file that may grow no larger, is a full disk.
+int WriteError(int error_code) {
+  return error_code == ENOSPC || error_code == EDQUOT || error_code == EFBIG ? kDiskFull : kDeviceIoError;
+}
+
+// The error number for a failed open or unlink of path: 53 when its directory exists and the
+// entry does not, 76 when the directory is missing, 75 otherwise.
+int ErrorForMissing(const std::string& path, int error_code) {
+  if (error_code == ENOTDIR) return kPathNotFound;
+  if (error_code != ENOENT) return kPathFileAccessError;
+  return IsDirectory(ParentOf(path)) ? kFileNotFound : kPathNotFound;
+}
+
+// A descriptor for reading a regular file. Opening does not wait (a FIFO without a writer would
+// block), and anything but a regular file fails as missing.
+int OpenForReading(const std::string& path, std::string_view name) {
+  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) Fail(ErrorForMissing(path, errno), name);
+  struct stat info {};
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(descriptor);
+    Fail(kFileNotFound, name);
+  }
+  // Regular files never wait; reads stay plain.
+  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  return descriptor;
 }
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
@@ -164,29 +194,16 @@ Printer PrinterFor(std::string_view name) {
 
 std::string PrinterDevice(std::string_view name) { return PrinterFor(name).path; }
 
-int ErrorForMissing(const std::string& path, int error_code) {
-  if (error_code == ENOTDIR) return kPathNotFound;
-  if (error_code != ENOENT) return kPathFileAccessError;
-  return IsDirectory(ParentOf(path)) ? kFileNotFound : kPathNotFound;
-}
-
-std::string ReadFileBytes(std::string_view name) {
-  std::string path = ResolvePath(name);
-  int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) Fail(ErrorForMissing(path, errno));
-  struct stat info {};
-  if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
-    close(descriptor);
-    Fail(kPathFileAccessError);
-  }
+std::string ReadFileBytes(std::string_view name, std::size_t limit) {
+  int descriptor = OpenForReading(ResolvePath(name), name);
   std::string bytes;
   char chunk[65536];
-  for (;;) {
-    ssize_t got = read(descriptor, chunk, sizeof chunk);
+  while (bytes.size() < limit) {
+    ssize_t got = read(descriptor, chunk, std::min(sizeof chunk, limit - bytes.size()));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       close(descriptor);
-      Fail(kPathFileAccessError);
+      Fail(kDeviceIoError, name);
     }
     if (got == 0) break;
     bytes.append(chunk, static_cast<std::size_t>(got));
@@ -195,12 +212,51 @@ std::string ReadFileBytes(std::string_view name) {
   return bytes;
 }
 
-void WriteFileBytes(std::string_view name, std::string_view bytes) {
-  std::string path = ResolvePath(name);
+namespace {
+
+int CreateFile(const std::string& path, std::string_view name) {
   int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (descriptor < 0) Fail(errno == ENOENT || errno == ENOTDIR ? kPathNotFound : kPathFileAccessError);
-  bool written = WriteAll(descriptor, bytes);
-  if (close(descriptor) != 0 || !written) Fail(kPathFileAccessError);
+  if (descriptor < 0) Fail(errno == ENOENT || errno == ENOTDIR ? kPathNotFound : kPathFileAccessError, name);
+  return descriptor;
+}
+
+}  // namespace
+
+void WriteFileBytes(std::string_view name, std::string_view bytes) {
+  int descriptor = CreateFile(ResolvePath(name), name);
+  std::size_t written = 0;
+  bool whole = WriteAll(descriptor, bytes, written);
+  int error_code = errno;
+  if (close(descriptor) != 0 && whole) {
+    whole = false;
+    error_code = errno;
+  }
+  if (!whole) Fail(WriteError(error_code), name);
+}
+
+void ReplaceFile(std::string_view name, std::string_view bytes) {
+  std::string path = ResolvePath(name);
+  std::string temporary = path + ".XXXXXX";
+  int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
+  if (descriptor < 0) Fail(errno == ENOENT || errno == ENOTDIR ? kPathNotFound : kPathFileAccessError, name);
+  // The new file takes the old one's permissions, or those of a newly created file.
+  struct stat info {};
+  fchmod(descriptor, stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0644);
+  std::size_t written = 0;
+  bool whole = WriteAll(descriptor, bytes, written) && fsync(descriptor) == 0;
+  int error_code = errno;
+  if (close(descriptor) != 0 && whole) {
+    whole = false;
+    error_code = errno;
+  }
+  if (!whole) {
+    unlink(temporary.c_str());
+    Fail(WriteError(error_code), name);
+  }
+  if (rename(temporary.c_str(), path.c_str()) != 0) {
+    unlink(temporary.c_str());
+    Fail(kPathFileAccessError, name);
+  }
 }
 
 std::vector<std::string> ListFiles(std::string_view pattern) {
@@ -213,66 +269,104 @@ std::vector<std::string> ListFiles(std::string_view pattern) {
     name_pattern.erase(0, slash + 1);
   }
   std::vector<std::string> entries;
-  if (!DirectoryEntries(directory, entries)) Fail(errno == EACCES ? kPathFileAccessError : kPathNotFound);
+  if (!DirectoryEntries(directory, entries)) {
+    Fail(errno == EACCES ? kPathFileAccessError : kPathNotFound, pattern);
+  }
   std::vector<std::string> matching;
   for (const std::string& entry : entries) {
     if (WildcardMatch(name_pattern, entry)) matching.push_back(entry);
   }
-  if (matching.empty()) Fail(kFileNotFound);
+  if (matching.empty()) Fail(kFileNotFound, pattern);
   return matching;
 }
 
 void DeleteFile(std::string_view name) {
   std::string path = ResolvePath(name);
-  if (IsDirectory(path)) Fail(kPathFileAccessError);
-  if (unlink(path.c_str()) != 0) Fail(ErrorForMissing(path, errno));
+  if (IsDirectory(path)) Fail(kPathFileAccessError, name);
+  if (unlink(path.c_str()) != 0) Fail(ErrorForMissing(path, errno), name);
 }
 
 // --- Reading ---
 
-bool TextReader::AtLineEnd() const {
-  return position_ < data_.size() && (data_[position_] == '\r' || data_[position_] == '\n');
+TextReader::~TextReader() {
+  if (descriptor_ >= 0) close(descriptor_);
+}
+
+bool TextReader::Fill() {
+  if (position_ < buffer_.size()) return true;
+  if (descriptor_ < 0) return false;
+  constexpr std::size_t kBlock = 65536;
+  buffer_.resize(kBlock);
+  position_ = 0;
+  ssize_t got = 0;
+  do {
+    got = read(descriptor_, buffer_.data(), kBlock);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    buffer_.clear();
+    Fail(kDeviceIoError);
+  }
+  buffer_.resize(static_cast<std::size_t>(got));
+  if (got == 0) {
+    // The end stays the end: no more reads.
+    close(descriptor_);
+    descriptor_ = -1;
+  }
+  return got > 0;
+}
+
+bool TextReader::AtEnd() { return !Fill(); }
+
+int TextReader::Peek() { return Fill() ? static_cast<unsigned char>(buffer_[position_]) : -1; }
+
+bool TextReader::AtLineEnd() {
+  int next = Peek();
+  return next == '\r' || next == '\n';
 }
 
 void TextReader::SkipLineEnd() {
-  char first = data_[position_++];
-  char pair = first == '\r' ? '\n' : '\r';
-  if (position_ < data_.size() && data_[position_] == pair) ++position_;
+  char pair = buffer_[position_++] == '\r' ? '\n' : '\r';
+  if (Peek() == pair) ++position_;
+}
+
+void TextReader::TakeUntil(std::string_view stops, std::string& text) {
+  while (Fill()) {
+    std::size_t stop = buffer_.find_first_of(stops, position_);
+    std::size_t end = stop == std::string::npos ? buffer_.size() : stop;
+    std::size_t room = kLongestLine - std::min(kLongestLine, text.size());
+    text.append(buffer_, position_, std::min(end - position_, room));
+    position_ = end;
+    if (stop != std::string::npos) return;
+  }
 }
 
 std::string TextReader::ReadLine() {
   if (AtEnd()) Fail(kInputPastEnd);
-  std::size_t start = position_;
-  while (position_ < data_.size() && !AtLineEnd()) ++position_;
-  std::string line = data_.substr(start, position_ - start);
+  std::string line;
+  TakeUntil("\r\n", line);
   if (AtLineEnd()) SkipLineEnd();
   return line;
 }
 
 std::string TextReader::ReadField() {
-  while (position_ < data_.size() && (data_[position_] == ' ' || data_[position_] == '\t')) ++position_;
+  while (Peek() == ' ' || Peek() == '\t') ++position_;
   if (AtEnd()) Fail(kInputPastEnd);
   std::string field;
-  if (data_[position_] == '"') {
-    std::size_t start = position_ + 1;
-    std::size_t quote = data_.find('"', start);
-    if (quote == std::string::npos) quote = data_.size();
-    field = data_.substr(start, quote - start);
-    position_ = std::min(quote + 1, data_.size());
+  if (Peek() == '"') {
+    ++position_;
+    TakeUntil("\"", field);
+    if (Peek() == '"') ++position_;
   } else {
-    std::size_t start = position_;
-    while (position_ < data_.size() && data_[position_] != ',' && !AtLineEnd()) ++position_;
-    field = data_.substr(start, position_ - start);
+    TakeUntil(std::string_view(",\r\n", 3), field);
     std::size_t kept = field.find_last_not_of(" \t");
     field.resize(kept == std::string::npos ? 0 : kept + 1);
   }
-  while (position_ < data_.size() && data_[position_] != ',' && !AtLineEnd()) ++position_;
-  if (position_ < data_.size()) {
-    if (data_[position_] == ',') {
-      ++position_;
-    } else {
-      SkipLineEnd();
-    }
+  std::string skipped;
+  TakeUntil(std::string_view(",\r\n", 3), skipped);
+  if (Peek() == ',') {
+    ++position_;
+  } else if (AtLineEnd()) {
+    SkipLineEnd();
   }
   return field;
 }
@@ -281,13 +375,22 @@ std::string TextReader::ReadField() {
 
 struct Files::Slot {
   FileMode mode;
+  std::string name;  // as the program wrote it, for the failures
   dev_t device = 0;
   ino_t inode = 0;
+  bool regular = false;
   int descriptor = -1;                 // output and append
   std::unique_ptr<TextReader> reader;  // input
 
   ~Slot() {
     if (descriptor >= 0) close(descriptor);
+  }
+
+  // The reader's result; its failures name the file.
+  template <typename Read>
+  auto Reading(Read read) {
+    if (mode != FileMode::kInput) Fail(kBadFileMode, name);
+    return Concerning(name, [&] { return read(*reader); });
   }
 };
 
@@ -295,39 +398,47 @@ Files::Files() = default;
 Files::~Files() = default;
 
 void Files::Open(int number, std::string_view name, FileMode mode) {
-  if (number < kFirstSlot || number > kLastSlot) Fail(kBadFileNumber);
-  if (slots_.contains(number)) Fail(kFileAlreadyOpen);
+  if (number < kFirstSlot || number > kLastSlot) Fail(kBadFileNumber, name);
+  if (slots_.contains(number)) Fail(kFileAlreadyOpen, name);
   Printer printer = PrinterFor(name);
-  if (!printer.path.empty() && mode == FileMode::kInput) Fail(kBadFileMode);
+  std::string subject(name);
+  if (!printer.path.empty()) subject += " (" + printer.path + ")";
+  if (!printer.path.empty() && mode == FileMode::kInput) Fail(kBadFileMode, subject);
   std::string path = printer.path.empty() ? ResolvePath(name) : printer.path;
 
   struct stat info {};
   if (stat(path.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) Fail(kPathFileAccessError);
+    if (S_ISDIR(info.st_mode)) Fail(mode == FileMode::kInput ? kFileNotFound : kPathFileAccessError, subject);
     for (const auto& [other_number, other] : slots_) {
       bool same = other->device == info.st_dev && other->inode == info.st_ino;
-      if (same && (mode != FileMode::kInput || other->mode != FileMode::kInput)) Fail(kFileAlreadyOpen);
+      if (same && (mode != FileMode::kInput || other->mode != FileMode::kInput))
+        Fail(kFileAlreadyOpen, subject);
     }
   }
 
   auto slot = std::make_unique<Slot>();
   slot->mode = mode;
+  slot->name = subject;
+  int descriptor = -1;
   if (mode == FileMode::kInput) {
-    slot->reader = std::make_unique<TextReader>(ReadFileBytes(path));
+    descriptor = OpenForReading(path, subject);
+    slot->reader = std::make_unique<TextReader>(descriptor);
   } else {
     int flags = O_WRONLY | O_CLOEXEC | (mode == FileMode::kOutput ? O_TRUNC : O_APPEND);
     // The default printer device is never created as a plain file.
     if (!printer.is_default) flags |= O_CREAT;
-    slot->descriptor = open(path.c_str(), flags, 0644);
-    if (slot->descriptor < 0) {
+    descriptor = open(path.c_str(), flags, 0644);
+    if (descriptor < 0) {
       int error_code = errno;
-      if (printer.is_default && error_code == ENOENT) Fail(kFileNotFound);
-      Fail(error_code == ENOENT || error_code == ENOTDIR ? kPathNotFound : kPathFileAccessError);
+      if (printer.is_default && error_code == ENOENT) Fail(kFileNotFound, subject);
+      Fail(error_code == ENOENT || error_code == ENOTDIR ? kPathNotFound : kPathFileAccessError, subject);
     }
+    slot->descriptor = descriptor;
   }
-  if (stat(path.c_str(), &info) == 0) {
+  if (fstat(descriptor, &info) == 0) {
     slot->device = info.st_dev;
     slot->inode = info.st_ino;
+    slot->regular = S_ISREG(info.st_mode);
   }
   slots_[number] = std::move(slot);
 }
@@ -344,34 +455,37 @@ void Files::CloseAll() { slots_.clear(); }
 
 Files::Slot& Files::Used(int number) {
   auto found = slots_.find(number);
-  if (found == slots_.end()) Fail(kBadFileNumber);
+  if (found == slots_.end()) Fail(kBadFileNumber, "#" + std::to_string(number));
   return *found->second;
 }
 
 void Files::WriteLine(int number, std::string_view text) {
   Slot& slot = Used(number);
-  if (slot.mode == FileMode::kInput) Fail(kBadFileMode);
+  if (slot.mode == FileMode::kInput) Fail(kBadFileMode, slot.name);
   std::string line(text);
   line += "\r\n";
-  if (!WriteAll(slot.descriptor, line)) Fail(kPathFileAccessError);
+  std::size_t written = 0;
+  if (WriteAll(slot.descriptor, line, written)) return;
+  int error_code = errno;
+  if (slot.regular && written > 0) {
+    // The part of the line that reached the file goes again, so the next line starts on its own.
+    off_t end = lseek(slot.descriptor, 0, SEEK_END);
+    off_t line_start = end - static_cast<off_t>(written);
+    if (end >= 0 && ftruncate(slot.descriptor, line_start) == 0) lseek(slot.descriptor, line_start, SEEK_SET);
+  }
+  Fail(WriteError(error_code), slot.name);
 }
 
 std::string Files::ReadLine(int number) {
-  Slot& slot = Used(number);
-  if (slot.mode != FileMode::kInput) Fail(kBadFileMode);
-  return slot.reader->ReadLine();
+  return Used(number).Reading([](TextReader& reader) { return reader.ReadLine(); });
 }
 
 std::string Files::ReadField(int number) {
-  Slot& slot = Used(number);
-  if (slot.mode != FileMode::kInput) Fail(kBadFileMode);
-  return slot.reader->ReadField();
+  return Used(number).Reading([](TextReader& reader) { return reader.ReadField(); });
 }
 
 bool Files::AtEnd(int number) {
-  Slot& slot = Used(number);
-  if (slot.mode != FileMode::kInput) Fail(kBadFileMode);
-  return slot.reader->AtEnd();
+  return Used(number).Reading([](TextReader& reader) { return reader.AtEnd(); });
 }
 
 }  // namespace platform

@@ -9,7 +9,15 @@
 // which are never created (a missing device fails with error 53).
 //
 // Every line written is handed to the operating system before the write returns, so nothing
-// written is lost when the program ends at once.
+// written is lost when the program ends at once. A line is written whole or not at all: a write
+// that fails part-way cuts the file back to where the line began before the failure is raised
+// (61 when there is no room or the file may grow no larger, 57 for any other failure).
+//
+// Reading takes what the reader asks for, line by line, never the whole file; a line keeps at most
+// its first kLongestLine bytes. Only a regular file can be read: any other name (a directory, a
+// FIFO, a device) reads as a missing file.
+//
+// Every failure names the file as the program wrote it (RuntimeError::subject).
 #pragma once
 
 #include <cstddef>
@@ -23,10 +31,20 @@
 
 namespace platform {
 
-// Reads lines and fields from text held in memory; the input side of a file slot.
+// The longest line or field a read returns; the rest of it is skipped (QBasic's strings held at
+// most this many characters).
+inline constexpr std::size_t kLongestLine = 32767;
+
+// Reads lines and fields from text held in memory or from an open file, which it reads a block
+// at a time as the reads need it; the input side of a file slot.
 class TextReader {
  public:
-  explicit TextReader(std::string data) : data_(std::move(data)) {}
+  explicit TextReader(std::string data) : buffer_(std::move(data)) {}
+  // Takes over the descriptor and closes it. A failed read raises error 57.
+  explicit TextReader(int descriptor) : descriptor_(descriptor) {}
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
 
   // The characters up to the next CR or LF, without the line end; CR LF and LF CR are one line
   // end. At the end of the data before any character it fails with error 62.
@@ -37,14 +55,22 @@ class TextReader {
   // is skipped. An empty line gives an empty field. At the end of the data before the field it
   // fails with error 62.
   std::string ReadField();
-  bool AtEnd() const { return position_ >= data_.size(); }
+  bool AtEnd();
 
  private:
-  bool AtLineEnd() const;
+  // The next byte, or -1 at the end.
+  int Peek();
+  bool AtLineEnd();
   void SkipLineEnd();
+  // Appends the bytes up to the first of the stops (or the end) to text, as far as the cap allows,
+  // and moves past them.
+  void TakeUntil(std::string_view stops, std::string& text);
+  // Reads the next block once the buffer is used up; false at the end.
+  bool Fill();
 
-  std::string data_;
+  std::string buffer_;
   std::size_t position_ = 0;
+  int descriptor_ = -1;
 };
 
 // The path on disk for a name as the programs write it ('\' separators, any case). Components
@@ -75,8 +101,8 @@ class Files {
   Files& operator=(const Files&) = delete;
 
   // Opens slot 1-255 (else error 52). A slot in use fails with 55, as does a file already open
-  // in another slot unless both are for input. Input: a missing file fails with 53, a missing
-  // directory with 76; the whole file is read at once. Output: the file is created or emptied.
+  // in another slot unless both are for input. Input: a missing file, or a name that is no regular
+  // file, fails with 53, a missing directory with 76. Output: the file is created or emptied.
   // Append: created when absent, written at its end. A printer port opens for output or append
   // only (input fails with 54). Other failures to open raise 75.
   void Open(int number, std::string_view name, FileMode mode);
@@ -87,8 +113,8 @@ class Files {
   void Close(std::initializer_list<int> numbers);
   void CloseAll();
 
-  // Writes the text and CR LF. Error 52 when the slot is not open, 54 when it is open for input,
-  // 75 when the system refuses the write.
+  // Writes the text and CR LF, whole or not at all. Error 52 when the slot is not open, 54 when
+  // it is open for input, 61 or 57 when the write fails.
   void WriteLine(int number, std::string_view text);
 
   // Reading, as TextReader says. Error 52 when the slot is not open, 54 when it is open for

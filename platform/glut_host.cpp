@@ -140,7 +140,8 @@ GlutHost::GlutHost(int argc, char** argv) {
   audio_ = AudioOutput::Open(failure);
   if (!audio_) {
     bool no_device = failure == AudioFailure::kNoDevice;
-    std::fprintf(stderr, "%s\n", no_device ? "No audio device" : "No audio context");
+    std::fprintf(stderr, "%s; to run without sound, start the program with ALSOFT_DRIVERS=null\n",
+                 no_device ? "No audio device" : "No audio context");
     std::exit(no_device ? kExitNoAudioDevice : kExitNoAudioContext);
   }
   live_ = this;

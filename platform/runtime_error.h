@@ -1,23 +1,54 @@
 // Run-time failures of the platform services, with the classic BASIC error numbers.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <utility>
+
 namespace platform {
 
-// Thrown by every service failure; the program's one error handler decides by the number.
+// Thrown by every service failure; the program's one error handler decides by the number. The
+// subject is what the failure concerned, as the program named it: a file or device name, or
+// empty when the service knows none.
 struct RuntimeError {
   int number;
+  std::string subject = {};
 };
 
 inline constexpr int kIllegalFunctionCall = 5;  // an argument outside its range
+inline constexpr int kOverflow = 6;
 inline constexpr int kSubscriptOutOfRange = 9;  // a fixed-size table indexed past its end
 inline constexpr int kBadFileNumber = 52;       // a file slot outside 1-255, or not open
-inline constexpr int kFileNotFound = 53;
-inline constexpr int kBadFileMode = 54;  // wrong direction for the slot; a bad screen-image file
+inline constexpr int kFileNotFound = 53;        // also a name that is no regular file, for reading
+inline constexpr int kBadFileMode = 54;         // wrong direction for the slot; a bad screen-image file
 inline constexpr int kFileAlreadyOpen = 55;
+inline constexpr int kDeviceIoError = 57;  // reading or writing failed for another reason
+inline constexpr int kDiskFull = 61;       // no room left, or the file may grow no larger
 inline constexpr int kInputPastEnd = 62;
 inline constexpr int kPathFileAccessError = 75;  // exists but cannot be used (permissions, a directory)
 inline constexpr int kPathNotFound = 76;
 
-[[noreturn]] inline void Fail(int number) { throw RuntimeError{number}; }
+[[noreturn]] inline void Fail(int number, std::string_view subject = {}) {
+  throw RuntimeError{number, std::string(subject)};
+}
+
+// The classic message of an error number ("File not found"), "Unprintable error" for others.
+std::string_view ErrorMessage(int number);
+
+// The one line a handler writes to standard error for a failure it receives:
+// "PROGRAM: error N (Message): subject", without ": subject" when the subject is empty.
+std::string FailureLine(std::string_view program, const RuntimeError& failure);
+void ReportFailure(std::string_view program, const RuntimeError& failure);
+
+// Runs the action; a failure in it that names nothing is given the subject on its way out.
+template <typename Action>
+decltype(auto) Concerning(std::string_view subject, Action&& action) {
+  try {
+    return std::forward<Action>(action)();
+  } catch (RuntimeError& failure) {
+    if (failure.subject.empty()) failure.subject = subject;
+    throw;
+  }
+}
 
 }  // namespace platform

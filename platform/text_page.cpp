@@ -152,8 +152,11 @@ void TextPage::Save(const std::string& file) const {
 }
 
 void TextPage::Load(const std::string& file) {
-  std::string image = ReadFileBytes(file);
-  LoadImageData({reinterpret_cast<const std::uint8_t*>(image.data()), image.size()});
+  // The header's 16-bit length says how much of the file can matter.
+  std::string image = ReadFileBytes(file, kImageHeaderSize + 0xFFFF);
+  Concerning(file, [&] {
+    LoadImageData({reinterpret_cast<const std::uint8_t*>(image.data()), image.size()});
+  });
 }
 
 void TextPage::LoadImageData(std::span<const std::uint8_t> data) {

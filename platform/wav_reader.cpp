@@ -9,7 +9,9 @@ namespace {
 
 constexpr std::uint16_t kFormatPcm = 1;
 constexpr std::uint16_t kFormatExtensible = 0xFFFE;
-constexpr int kHighestRate = 384000;
+constexpr std::uint32_t kLowestRate = 8000;
+constexpr std::uint32_t kHighestRate = 192000;
+constexpr std::size_t kLongestSeconds = 300;
 
 std::uint16_t Read16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
 
@@ -40,7 +42,7 @@ std::optional<Format> ReadFormat(std::span<const std::uint8_t> chunk) {
   format.bits = Read16(&chunk[14]);
   if (format.channels < 1 || format.channels > 2) return std::nullopt;
   if (format.bits != 8 && format.bits != 16) return std::nullopt;
-  if (rate < 1 || rate > kHighestRate) return std::nullopt;
+  if (rate < kLowestRate || rate > kHighestRate) return std::nullopt;
   format.rate = static_cast<int>(rate);
   return format;
 }
@@ -78,7 +80,9 @@ std::optional<PcmSound> ReadWav(std::span<const std::uint8_t> bytes) {
   sound.channels = format->channels;
   std::size_t sample_bytes = static_cast<std::size_t>(format->bits / 8);
   std::size_t frame_bytes = sample_bytes * static_cast<std::size_t>(format->channels);
-  std::size_t count = data.size() / frame_bytes * format->channels;
+  std::size_t frames = data.size() / frame_bytes;
+  if (frames > kLongestSeconds * static_cast<std::size_t>(format->rate)) return std::nullopt;
+  std::size_t count = frames * static_cast<std::size_t>(format->channels);
   sound.samples.resize(count);
   for (std::size_t k = 0; k < count; ++k) {
     if (sample_bytes == 1) {

@@ -1,5 +1,6 @@
-// A small reader of WAV sound files: PCM samples of 8 or 16 bits, mono or stereo, any rate, in
-// the plain or the extensible format header.
+// A small reader of WAV sound files: PCM samples of 8 or 16 bits, mono or stereo, at 8,000 to
+// 192,000 frames per second and at most five minutes long, in the plain or the extensible format
+// header. Nothing else is a sound anyone plays: a rate of 1 Hz would make one key take hours.
 #pragma once
 
 #include <cstdint>

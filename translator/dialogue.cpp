@@ -6,6 +6,9 @@ namespace translator {
 
 namespace {
 
+// The name the failure lines on standard error begin with.
+constexpr std::string_view kProgramName = "translator";
+
 constexpr int kBlack = 0;
 constexpr int kBlue = 1;
 constexpr int kLightGrey = 7;
@@ -46,12 +49,14 @@ void TranslatorProgram::Run() {
   try {
     StartUp();
   } catch (const platform::RuntimeError& error) {
+    platform::ReportFailure(kProgramName, error);
     ended = !HandleError(error.number);
   }
   while (!ended) {
     try {
       ended = Dialogue();
     } catch (const platform::RuntimeError& error) {
+      platform::ReportFailure(kProgramName, error);
       ended = !HandleError(error.number);
     }
   }
@@ -61,22 +66,24 @@ void TranslatorProgram::Run() {
 bool TranslatorProgram::HandleError(int number) {
   try {
     return FileErrorHandler(number);
-  } catch (const platform::RuntimeError&) {
+  } catch (const platform::RuntimeError& error) {
     // The handler could not show its message: end as after any other error.
+    platform::ReportFailure(kProgramName, error);
     return false;
   }
 }
 
 void TranslatorProgram::StartUp() {
   host_.SetTitle(kWindowTitle);
+  const std::string font = host_.Environment("SYSTEMROOT") + "\\Fonts\\cour.ttf";
   try {
-    host_.LoadFont(host_.Environment("SYSTEMROOT") + "\\Fonts\\cour.ttf", 20, "monospace,bold");
+    host_.LoadFont(font, 20, "monospace,bold");
   } catch (const platform::RuntimeError&) {
     // A font that cannot be had, missing file included, ends the program: the "not found" bar and
     // the dialogue again are for the listing, the table and the libraries only.
-    platform::Fail(platform::kIllegalFunctionCall);
+    platform::Fail(platform::kIllegalFunctionCall, font);
   }
-  translation_.LoadTranslationTable();
+  platform::Concerning(kTableFile, [&] { translation_.LoadTranslationTable(); });
   page_.SetColours(kLightGrey, kBlue);
   page_.Clear();
 }
@@ -134,14 +141,17 @@ void TranslatorProgram::ShowListingFiles() {
 }
 
 void TranslatorProgram::Translate(std::string listing_name) {
-  translation_.ReadListing(listing_name);
+  platform::Concerning(listing_name, [&] { translation_.ReadListing(listing_name); });
   page_.Locate(6, 3);
   page_.Print("Numero passi : ");
   page_.PrintNumber(translation_.StepCount(), platform::LineEnd::kEnd);
   error_row_ = kFirstErrorRow;
   error_column_ = kFirstErrorColumn;
   error_count_ = 0;
-  translation_.WriteTranslation(OutputName(listing_name), [this](int step) { ReportUntranslated(step); });
+  const std::string output_name = OutputName(listing_name);
+  platform::Concerning(output_name, [&] {
+    translation_.WriteTranslation(output_name, [this](int step) { ReportUntranslated(step); });
+  });
   if (error_count_ != 0) {
     page_.Locate(kMessageRow, 3);
     page_.Print("Trovati");

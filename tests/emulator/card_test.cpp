@@ -1,5 +1,7 @@
 // Magnetic cards: the files the card slot writes, what it reads back (hand-written cards, cards that
 // end early), the keypad, the missing card, the card sound, the screen copies and the card index.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 
@@ -344,7 +346,10 @@ TEST_F(CardTest, ACardThatEndsInItsStepsKeepsTheRestAndLightsTheLamp) {
     FillOldState();
     machine().PrintProgramSwitch = c.print_program ? "ON" : "OFF";
     host().ClearEvents();
+    testing::internal::CaptureStderr();
     CardKey("3R");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "TERVALO: error 62 (Input past end of file): schede\\p101card.003\n");
 
     for (int n = 1; n <= 120; ++n) {
       const bool replaced = n >= c.first_slot && n < c.first_slot + c.new_steps;
@@ -461,7 +466,10 @@ TEST_F(CardTest, AMissingCardChangesNothing) {
   FillOldState();
   const std::vector<std::uint8_t> before = PageBytes();
   host().ClearEvents();
+  testing::internal::CaptureStderr();
   CardKey("77R", [&] { host().PushMouse(14, 52, 1); });
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "TERVALO: error 53 (File not found): schede\\p101card.077\n");
   EXPECT_EQ(Heard(), std::vector<std::string>{"beep"});
   EXPECT_EQ(machine().ProgramMemory[1], kOldStep);
   EXPECT_EQ(machine().ProgramLength, kOldLength);
@@ -476,6 +484,25 @@ TEST_F(CardTest, AMissingCardChangesNothing) {
   WriteFile("schede/p101card.077", "AV\r\n#0\r\n" + JoinCrLf(Repeat("1", 6)));
   CardKey("77R");
   EXPECT_EQ(machine().ProgramMemory[1], "AV");
+}
+
+// A card that is a FIFO would block the reader for ever, a device never end: both are no card.
+TEST_F(CardTest, ACardThatIsNoFileIsAMissingCard) {
+  StartReady();
+  FillOldState();
+  std::filesystem::create_directories("schede");
+  ASSERT_EQ(mkfifo("schede/p101card.005", 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", "schede/p101card.006");
+  for (const char* keys : {"5R", "6R"}) {
+    SCOPED_TRACE(keys);
+    host().ClearEvents();
+    CardKey(keys, [&] { host().PushMouse(14, 52, 1); });
+    EXPECT_EQ(Heard(), std::vector<std::string>{"beep"});
+    EXPECT_EQ(PageText(16, 26, 24), std::string(24, ' ')) << "the screen is given back";
+    EXPECT_EQ(machine().ProgramMemory[1], kOldStep);
+    EXPECT_EQ(machine().ErrorState, 0);
+    EXPECT_FALSE(CopiesRemain());
+  }
 }
 
 TEST_F(CardTest, ACompletedCardPlaysTheCardSoundOrBeeps) {

@@ -1,8 +1,10 @@
 // Start-up, the command line, "p101.inf", failures during start-up, the main loop's clicks, power-off
 // and the busy wait.
 #include <cstdlib>
+#include <functional>
 
 #include "emulator_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -195,6 +197,79 @@ TEST_F(StartUpTest, AFailureLeavesTheRestOfStartUpUndone) {
   }
 }
 
+// Every failure that reaches the error handler says on standard error what failed and why; start-up
+// goes on in the main loop as before.
+TEST_F(StartUpTest, EveryStartUpFailureSaysWhyOnStandardError) {
+  struct Case {
+    std::string name;
+    std::function<void()> prepare;
+    std::string command_line;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"empty working directory",
+       [] {
+         for (const auto& entry : std::filesystem::directory_iterator("."))
+           std::filesystem::remove_all(entry);
+       },
+       "", "TERVALO: error 53 (File not found): intro.jpg"},
+      {"no click map", [] { std::filesystem::remove("form/p101.frm"); }, "",
+       "TERVALO: error 53 (File not found): form\\p101.frm"},
+      {"short configuration",
+       [] { WriteConfiguration(" 5 ", "ON", "OFF", ""), WriteFile("p101.inf", " 5 \r\n"); }, "",
+       "TERVALO: error 62 (Input past end of file): p101.inf"},
+      {"wheel beyond 16 bits", [] { WriteConfiguration("99999", "OFF", "OFF", "UNLOCK"); }, "",
+       "TERVALO: error 6 (Overflow): p101.inf"},
+      {"no printer device", [] { unsetenv("P101_LPT1"); }, "/PRINTER",
+       "TERVALO: error 53 (File not found): LPT1: (/dev/lp0)"},
+      {"tape file cannot be created", [] { std::filesystem::create_directory("p101tape.prn"); }, "",
+       "TERVALO: error 75 (Path/File access error): p101tape.prn"},
+      {"keyboard picture too short", [] { WriteFile("schermi/p101it.bld", "\xFD"); }, "/IT",
+       "TERVALO: error 54 (Bad file mode): schermi\\p101it.bld"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::DataWorkingDirectory directory("p101-startup");
+    c.prepare();
+    testing::internal::CaptureStderr();
+    Start(c.command_line);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line + "\n");
+    EXPECT_EQ(machine().ResetPending, kFalse);
+    EXPECT_TRUE(emulator_->Pass());
+    emulator_.reset();
+  }
+}
+
+// A failure in a key's action names the key, and in a run the step; one that concerns a file names
+// the file.
+TEST_F(StartUpTest, AFailureInAKeySaysWhichKeyStepOrFile) {
+  StartReady();
+  // Printing a pending instruction with "/" in first place is an illegal call.
+  const std::string slash_first = "/" + std::string(30, 'B');
+  machine().PendingInstruction = slash_first;
+  testing::internal::CaptureStderr();
+  Click("a");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "TERVALO: error 5 (Illegal function call): key a\n");
+
+  machine().ProgramMemory[7] = "a";
+  machine().InstructionPointer = 7;
+  machine().StepCharPosition = 1;
+  machine().Running = kTrue;
+  machine().PendingInstruction = slash_first;
+  testing::internal::CaptureStderr();
+  RunToStop();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "TERVALO: error 5 (Illegal function call): step 7, key a\n");
+
+  std::filesystem::remove("p101tape.prn");
+  std::filesystem::create_directory("p101tape.prn");
+  UseMenuClickMap();
+  testing::internal::CaptureStderr();
+  Click("\x9C");  // a fresh tape cannot open its file again
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "TERVALO: error 75 (Path/File access error): p101tape.prn\n");
+}
+
 // Without the keyboard picture the registers, the tape line and the print mask were never set up;
 // every key must still end in its own handling or in the error handler.
 TEST_F(StartUpTest, EveryKeyIsSafeAfterAnUnfinishedStartUp) {
@@ -296,10 +371,28 @@ TEST_F(StartUpTest, PowerOffThatCannotWriteTheConfigurationGoesOn) {
   StartReady();
   std::filesystem::remove("p101.inf");
   std::filesystem::create_directory("p101.inf");
+  testing::internal::CaptureStderr();
   Click("O");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "TERVALO: error 75 (Path/File access error): p101.inf\n");
   EXPECT_FALSE(emulator_->Ended());
   EXPECT_FALSE(emulator_->files().IsOpen(kTapeFile));
   EXPECT_TRUE(emulator_->Pass());
+}
+
+// The disk fills while the configuration is written: the old file stays whole for the next start.
+TEST_F(StartUpTest, PowerOffOnAFullDiskKeepsTheOldConfiguration) {
+  WriteConfiguration(" 2 ", "OFF", "OFF", "UNLOCK");
+  StartReady();
+  Keys("ddk");
+  {
+    test_support::FileSizeLimit limit(6);
+    Click("O");
+  }
+  EXPECT_FALSE(emulator_->Ended());
+  EXPECT_EQ(ReadFile("p101.inf"), " 2 \r\nOFF\r\nOFF\r\nUNLOCK\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}),
+            std::distance(std::filesystem::directory_iterator(test_support::DataDirectory()), {}) + 2)
+      << "the data files, the tape and debug files, and nothing else";
 }
 
 TEST_F(StartUpTest, PowerOnGateIgnoresEveryKeyUntilTheFirstReset) {

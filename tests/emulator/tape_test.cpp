@@ -2,6 +2,7 @@
 // and the files in the text editor.
 #include "emulator_access.h"
 #include "emulator_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -54,6 +55,24 @@ TEST_F(TapeTest, ASlashInTheFirstPlaceIsAnIllegalCallThatPrintsNothing) {
   EXPECT_TRUE(TapeLines().empty());
   EXPECT_EQ(PageText(12, 7, 28), std::string(28, ' '));
   EXPECT_FALSE(emulator_->Ended());
+}
+
+// The disk fills while a line is printed: no part of that line stays in the tape file, and once
+// there is room again the next line starts a line of its own.
+TEST_F(TapeTest, AFullDiskLeavesOnlyWholeLinesInTheTapeFile) {
+  StartReady();
+  Keys("1+");
+  {
+    test_support::FileSizeLimit limit(45);  // one line of 30 bytes and half of the next
+    Keys("2+");
+  }
+  EXPECT_EQ(ReadFile("p101tape.prn"), Tape("1  +") + "\r\n");
+  EXPECT_FALSE(emulator_->Ended());
+  Keys("3+");
+  const std::vector<std::string> lines = TapeLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], Tape("1  +"));
+  EXPECT_EQ(lines[1].size(), 28u);
 }
 
 TEST_F(TapeTest, ALineThatDoesNotAdvanceOverwritesTheLastAndIsStillFiled) {

@@ -103,6 +103,7 @@ TEST(WavReader, ReadsEveryPcmLayout) {
        2,
        {1000, -1000, 32767, -32768}},
       {"empty data", Riff(Chunk("fmt ", PcmFormat(1, 8000, 16)) + Chunk("data", "")), 8000, 1, {}},
+      {"highest rate", Riff(Chunk("fmt ", PcmFormat(1, 192000, 8)) + Chunk("data", "\x80")), 192000, 1, {0}},
   };
   for (const Case& wav : cases) {
     std::optional<PcmSound> sound = Read(wav.file);
@@ -126,6 +127,11 @@ TEST(WavReader, RefusesWhatItCannotPlay) {
       {"three channels", Riff(Chunk("fmt ", PcmFormat(3, 8000, 16)) + data)},
       {"no channels", Riff(Chunk("fmt ", PcmFormat(0, 8000, 16)) + data)},
       {"rate zero", Riff(Chunk("fmt ", PcmFormat(1, 0, 16)) + data)},
+      {"rate 1 Hz", Riff(Chunk("fmt ", PcmFormat(1, 1, 16)) + data)},
+      {"rate below 8,000 Hz", Riff(Chunk("fmt ", PcmFormat(1, 7999, 16)) + data)},
+      {"rate above 192,000 Hz", Riff(Chunk("fmt ", PcmFormat(1, 192001, 16)) + data)},
+      {"longer than five minutes",
+       Riff(Chunk("fmt ", PcmFormat(1, 8000, 8)) + Chunk("data", std::string(300 * 8000 + 1, '\x80')))},
       {"short format chunk", Riff(Chunk("fmt ", PcmFormat(1, 8000, 16).substr(0, 12)) + data)},
       {"extensible with a float sub-format", Riff(Chunk("fmt ", ExtensibleFormat(1, 8000, 16, 3)) + data)},
       {"extensible header cut short",

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/runtime_error.h"
 #include "support.h"
+#include "support/file_size_limit.h"
 
 namespace platform {
 namespace {
@@ -103,7 +106,7 @@ TEST_F(FilesTest, EveryFailureHasItsNumber) {
        kPathNotFound},
       {"append in a missing directory", [](Files& f) { f.Open(1, "nodir/x.txt", FileMode::kAppend); },
        kPathNotFound},
-      {"input of a directory", [](Files& f) { f.Open(1, "adir", FileMode::kInput); }, kPathFileAccessError},
+      {"output to a directory", [](Files& f) { f.Open(1, "adir", FileMode::kOutput); }, kPathFileAccessError},
       {"slot already in use",
        [](Files& f) { f.Open(1, "data.txt", FileMode::kInput), f.Open(1, "other.txt", FileMode::kOutput); },
        kFileAlreadyOpen},
@@ -140,6 +143,103 @@ TEST_F(FilesTest, EveryFailureHasItsNumber) {
     Files files;
     EXPECT_EQ(ErrorOf([&] { c.act(files); }), c.error) << c.name;
   }
+}
+
+// Reading a FIFO or a device would block or never end, a directory has no lines: none is a file.
+TEST_F(FilesTest, OnlyARegularFileCanBeRead) {
+  std::filesystem::create_directory("adir");
+  ASSERT_EQ(mkfifo("afifo", 0600), 0);
+  for (const char* name : {"adir", "afifo", "/dev/null", "/dev/zero"}) {
+    EXPECT_EQ(ErrorOf([&] { files_.Open(1, name, FileMode::kInput); }), kFileNotFound) << name;
+    EXPECT_FALSE(files_.IsOpen(1)) << name;
+    EXPECT_EQ(ErrorOf([&] { ReadFileBytes(name, 100); }), kFileNotFound) << name;
+  }
+}
+
+TEST_F(FilesTest, AnOverlongLineKeepsItsFirst32767Bytes) {
+  // Lines longer than a read block, a CR LF split between two blocks, and a long quoted field.
+  const std::string long_line(100000, 'x');
+  const std::string split_end = std::string(65535, 'y') + "\r\n";
+  WriteFile("long.txt", long_line + "\r\n" + "next\r\n" + split_end + "after\r\n\"" + long_line + "\",5\r\n");
+  files_.Open(1, "long.txt", FileMode::kInput);
+  EXPECT_EQ(files_.ReadLine(1), std::string(kLongestLine, 'x'));
+  EXPECT_EQ(files_.ReadLine(1), "next");
+  EXPECT_EQ(files_.ReadLine(1), std::string(kLongestLine, 'y'));
+  EXPECT_EQ(files_.ReadLine(1), "after");
+  EXPECT_EQ(files_.ReadField(1), std::string(kLongestLine, 'x'));
+  EXPECT_EQ(files_.ReadField(1), "5");
+  EXPECT_TRUE(files_.AtEnd(1));
+}
+
+TEST_F(FilesTest, FailuresNameWhatTheyConcern) {
+  WriteFile("data.txt", "one\r\n");
+  unsetenv("P101_LPT2");
+  struct Case {
+    const char* name;
+    std::function<void(Files&)> act;
+    std::string line;
+  } cases[] = {
+      {"missing file, named as written", [](Files& f) { f.Open(1, "form\\p101.frm", FileMode::kInput); },
+       "TERVALO: error 76 (Path not found): form\\p101.frm"},
+      {"printer port and its device", [](Files& f) { f.Open(4, "LPT2:", FileMode::kOutput); },
+       "TERVALO: error 53 (File not found): LPT2: (/dev/lp1)"},
+      {"slot not open", [](Files& f) { f.WriteLine(3, "x"); },
+       "TERVALO: error 52 (Bad file name or number): #3"},
+      {"reading past the end",
+       [](Files& f) { f.Open(1, "data.txt", FileMode::kInput), f.ReadLine(1), f.ReadLine(1); },
+       "TERVALO: error 62 (Input past end of file): data.txt"},
+      {"no pattern match", [](Files&) { ListFiles("*.TXT2"); }, "TERVALO: error 53 (File not found): *.TXT2"},
+  };
+  for (const Case& c : cases) {
+    Files files;
+    std::string line;
+    try {
+      c.act(files);
+    } catch (const RuntimeError& failure) {
+      line = FailureLine("TERVALO", failure);
+    }
+    EXPECT_EQ(line, c.line) << c.name;
+  }
+  EXPECT_EQ(FailureLine("translator", RuntimeError{9}), "translator: error 9 (Subscript out of range)");
+  EXPECT_EQ(FailureLine("TERVALO", RuntimeError{99, "x"}), "TERVALO: error 99 (Unprintable error): x");
+}
+
+// A full disk: the line that does not fit leaves no part of itself behind, and once there is
+// room again the next line starts on a line of its own.
+TEST_F(FilesTest, ALineIsWrittenWholeOrNotAtAll) {
+  const std::string line(28, '7');  // 30 bytes with CR LF
+  for (FileMode mode : {FileMode::kAppend, FileMode::kOutput}) {
+    Files files;
+    files.Open(2, "p101tape.prn", mode);
+    files.WriteLine(2, line);
+    {
+      test_support::FileSizeLimit limit(45);
+      EXPECT_EQ(ErrorOf([&] { files.WriteLine(2, line); }), kDiskFull);
+    }
+    EXPECT_EQ(ReadFile("p101tape.prn"), line + "\r\n");
+    files.WriteLine(2, "next");
+    EXPECT_EQ(ReadFile("p101tape.prn"), line + "\r\nnext\r\n");
+    files.Close(2);
+    std::filesystem::remove("p101tape.prn");
+  }
+}
+
+TEST_F(FilesTest, AFailedReplacementLeavesTheOldFileWhole) {
+  WriteFile("p101.inf", " 2 \r\nOFF\r\nOFF\r\nUNLOCK\r\n");
+  {
+    test_support::FileSizeLimit limit(8);
+    EXPECT_EQ(ErrorOf([&] { ReplaceFile("p101.inf", " 3 \r\nON\r\nON\r\nLOCK\r\n"); }), kDiskFull);
+  }
+  EXPECT_EQ(ReadFile("p101.inf"), " 2 \r\nOFF\r\nOFF\r\nUNLOCK\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1) << "no new file left behind";
+
+  chmod("p101.inf", 0640);
+  ReplaceFile("P101.INF", " 3 \r\n");
+  EXPECT_EQ(ReadFile("p101.inf"), " 3 \r\n");
+  EXPECT_EQ(std::filesystem::status("p101.inf").permissions(), std::filesystem::perms::owner_read |
+                                                                   std::filesystem::perms::owner_write |
+                                                                   std::filesystem::perms::group_read);
+  EXPECT_EQ(ErrorOf([] { ReplaceFile("nodir\\p101.inf", ""); }), kPathNotFound);
 }
 
 TEST_F(FilesTest, OutputEmptiesAppendKeepsAndLinesEndInCrLf) {

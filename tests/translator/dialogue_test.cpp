@@ -231,7 +231,9 @@ TEST_F(Dialogue, StarListsTheTxtFilesInTheirWindowThenAsksAgain) {
 }
 
 TEST_F(Dialogue, MissingListingShowsTheBarAndAsksAgain) {
+  testing::internal::CaptureStderr();
   Run("nothere\rk\rx");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "translator: error 53 (File not found): NOTHERE.TXT\n");
   const Snapshot& bar = After("nothere\r");
   EXPECT_EQ(bar.Text(23, 2, 78), std::string(" File non trovato ! ") + std::string(58, ' '));
   EXPECT_EQ(bar.Attribute(23, 2), kTitleAttribute);
@@ -276,7 +278,9 @@ TEST_F(Dialogue, StarWithNoTxtFileGrowsThePageOnceAndShowsTheBarEachTime) {
 TEST_F(Dialogue, MissingTableShowsTheBarThenNothingTranslates) {
   std::filesystem::remove("p101.tbl");
   WriteCrLfLines("PROG.TXT", {"+", ":CLS"});
+  testing::internal::CaptureStderr();
   Run("kprog\rx");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "translator: error 53 (File not found): p101.tbl\n");
   EXPECT_EQ(After("").Text(23, 2, 20), " File non trovato ! ");
   // Start-up never reached its clear, so row 1 has no title bar.
   EXPECT_EQ(After("k").Text(1, 1, 80), std::string(80, ' '));
@@ -291,7 +295,10 @@ TEST_F(Dialogue, MissingTableShowsTheBarThenNothingTranslates) {
 TEST_F(Dialogue, MissingLibraryClosesTheOutputSoTheNextTranslationCanRun) {
   std::filesystem::remove("p101lib.002");
   WriteCrLfLines("PROG.TXT", {"+"});
+  testing::internal::CaptureStderr();
   Run("prog\rkprog\rk\rx");
+  const std::string line = "translator: error 53 (File not found): p101lib.002\n";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), line + line);
   EXPECT_EQ(After("prog\r").Text(23, 2, 20), " File non trovato ! ");
   EXPECT_EQ(After("prog\rkprog\r").Text(23, 2, 20), " File non trovato ! ");
   ExpectDialogueScreen(After("prog\rkprog\rk"));
@@ -301,7 +308,10 @@ TEST_F(Dialogue, MissingLibraryClosesTheOutputSoTheNextTranslationCanRun) {
 
 TEST_F(Dialogue, ListingOver400LinesBeepsClearsAndEnds) {
   WriteCrLfLines("BIG.TXT", Lines(401, "+"));
+  testing::internal::CaptureStderr();
   Run("big\rx");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "translator: error 9 (Subscript out of range): BIG.TXT\n");
   EXPECT_EQ(host_.CountEvents("beep"), 1u);
   for (int row = 1; row < 25; ++row) EXPECT_EQ(host_.PageText(row), std::string(80, ' ')) << row;
   EXPECT_NE(host_.PageText(25).find(kClosingPrompt), std::string::npos);

@@ -45,11 +45,14 @@ TEST(StartUpFailure, AFontThatCannotBeHadEndsTheProgram) {
     // Only the closing prompt's key: a dialogue would wait for an answer and never get one.
     host.PushLaterKeys("x");
     platform::Files files;
+    testing::internal::CaptureStderr();
     try {
       TranslatorMain(host, files);
     } catch (const platform::WindowClosed&) {
       ADD_FAILURE() << "the program went on to wait for more keys";
     }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "translator: error 5 (Illegal function call): \\Fonts\\cour.ttf\n");
 
     EXPECT_EQ(host.CountEvents("beep"), 1u);
     const platform::TextPage& page = host.Page();
