@@ -215,4 +215,6 @@ void RequestClose(unsigned long window) {
   XFlush(display);
 }
 
+void DestroyWindow(unsigned long window) { RunCommand({"xdotool", "windowclose", std::to_string(window)}); }
+
 }  // namespace window_test

@@ -90,5 +90,7 @@ std::pair<int, int> WindowSize(unsigned long window);
 void SavePng(const Image& image, const std::filesystem::path& file);
 // Asks the window to close, as a window manager's close button does.
 void RequestClose(unsigned long window);
+// Destroys the window from outside, as another program may (xdotool windowclose).
+void DestroyWindow(unsigned long window);
 
 }  // namespace window_test
