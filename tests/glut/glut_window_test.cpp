@@ -409,21 +409,15 @@ TEST(Window, ClosingOrDestroyingTheWindowEndsTheProgramWithEveryWrittenLineOnDis
   }
 }
 
-// The stand-in text editor: it writes the file "started", then runs until the file "done" exists
-// or the directory is gone.
-std::map<std::string, std::string> WaitingEditor(const std::filesystem::path& directory) {
-  const std::filesystem::path editor = directory / "editor.sh";
-  std::ofstream(editor) << "#!/bin/sh\ncd '" << directory.string()
-                        << "'\ntouch started\nwhile [ -e started ] && [ ! -e done ]; do sleep 0.05; done\n";
-  std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+std::map<std::string, std::string> WithWaitingEditor(const std::filesystem::path& directory) {
   std::map<std::string, std::string> environment = kSilent;
-  environment["P101_EDITOR"] = editor.string();
+  environment["P101_EDITOR"] = WriteWaitingEditor(directory).string();
   return environment;
 }
 
 TEST(Editor, WindowGoesOnDrawingWhileTheEditorRunsAndInputMadeMeanwhileIsDropped) {
   TempDirectory directory;
-  RunningProbe probe({"editor", "notes.txt"}, directory.Path(), WaitingEditor(directory.Path()));
+  RunningProbe probe({"editor", "notes.txt"}, directory.Path(), WithWaitingEditor(directory.Path()));
   ASSERT_TRUE(probe.process.LineStartingWith("editing"));
   ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(directory.Path() / "started"); }));
   const std::string window = std::to_string(probe.window);
@@ -452,7 +446,7 @@ TEST(Editor, WindowGoesOnDrawingWhileTheEditorRunsAndInputMadeMeanwhileIsDropped
 
 TEST(Editor, ClosingTheWindowWhileTheEditorRunsEndsTheProgram) {
   TempDirectory directory;
-  RunningProbe probe({"editor", "notes.txt"}, directory.Path(), WaitingEditor(directory.Path()));
+  RunningProbe probe({"editor", "notes.txt"}, directory.Path(), WithWaitingEditor(directory.Path()));
   ASSERT_TRUE(probe.process.LineStartingWith("editing"));
   ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(directory.Path() / "started"); }));
   RequestClose(probe.window);
