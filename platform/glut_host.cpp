@@ -494,8 +494,16 @@ MouseStatus GlutHost::ReadMouse() {
     presses_.pop_front();
     return {press.buttons, press.x, press.y};
   }
-  MousePoint point = ToMouseUnits(pointer_x_, pointer_y_);
-  return {point.on_page ? buttons_down_ : 0, point.x, point.y};
+  // The pointer's conversion is kept while neither it nor the window moves: run-mode passes read
+  // the status at every step.
+  SurfaceRect();
+  if (pointer_x_ != converted_x_ || pointer_y_ != converted_y_ || rect_fit_ != converted_fit_) {
+    converted_x_ = pointer_x_;
+    converted_y_ = pointer_y_;
+    converted_fit_ = rect_fit_;
+    pointer_point_ = ToMouseUnits(pointer_x_, pointer_y_);
+  }
+  return {pointer_point_.on_page ? buttons_down_ : 0, pointer_point_.x, pointer_point_.y};
 }
 
 void GlutHost::DropInput() {

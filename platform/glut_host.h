@@ -197,6 +197,11 @@ class GlutHost : public Host {
   int pointer_x_ = 0;
   int pointer_y_ = 0;
   bool pointer_shown_ = true;
+  // The pointer position last converted to mouse units, and what it was converted with.
+  int converted_x_ = -1;
+  int converted_y_ = -1;
+  Fit converted_fit_;
+  MousePoint pointer_point_;
 
   std::deque<std::string> keys_;
 };
