@@ -7,7 +7,9 @@
 // read sleeps about a millisecond once the program has changed nothing on the page and received
 // no key or click for a short while, so that a waiting program leaves the processor alone while
 // a running one keeps its speed. Key reads never sleep: computations read a key at every step.
-// A window that another program destroys ends the program as a closed one does.
+// A window that another program destroys ends the program as a closed one does. While a command
+// runs (RunCommand) the window goes on drawing its page, a close request ends the program and
+// leaves the command running, and the keys and presses made meanwhile are dropped.
 //
 // Mouse: each press of a button on the drawn page is kept until a status read takes it, in order
 // (a few dozen at most), so that no click made while the program was busy is lost; a press of a
