@@ -89,6 +89,8 @@ void Emulator::MemoryView() {
   PrintMemorySteps();
   page_.SetColours(7, 0);
   MouseFunction(1);
+  // Only a key pressed while the view is shown closes it.
+  FlushKeyboard();
   while (!WindowCloseRequested()) {
   }
   CloseFullWindow(kMemoryViewRow);
@@ -142,6 +144,8 @@ void Emulator::PrintMemorySteps() {
 
 void Emulator::HelpViewer() {
   OpenFullWindow(kHelpRow);
+  // Only a key pressed while the pages are shown closes them.
+  FlushKeyboard();
   int help_page = 0;
   try {
     for (;;) {

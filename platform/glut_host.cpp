@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 #include <GL/glu.h>
+#include <GL/glx.h>
 // clang-format on
 
 #include <algorithm>
@@ -48,6 +49,10 @@ constexpr std::uintmax_t kLargestFontFile = 64u << 20;
 constexpr int kLargestGraphicsSide = 16384;
 constexpr int kLeftButton = 1;
 constexpr int kRightButton = 2;
+// Presses kept for the program's status reads; later ones are dropped while it is full.
+constexpr std::size_t kPressesKept = 32;
+// How often a hidden window is asked whether it still exists.
+constexpr auto kExistenceCheckInterval = 100ms;
 
 // The whole file, or nothing when it cannot be read or is larger than the limit.
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, std::uintmax_t limit) {
@@ -131,6 +136,23 @@ std::chrono::steady_clock::time_point CoarseNow() {
 
 std::string ExtendedKey(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
 
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// Whether the X window of the current GL context still exists: another program may have
+// destroyed it, which FreeGLUT does not report. Once it is gone, X errors are ignored for good,
+// since FreeGLUT still tidies the window up when the program ends.
+bool CurrentWindowExists() {
+  Display* display = glXGetCurrentDisplay();
+  GLXDrawable window = glXGetCurrentDrawable();
+  if (display == nullptr || window == 0) return true;
+  XSync(display, False);
+  XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, window, &attributes) == 0) return false;
+  XSetErrorHandler(previous);
+  return true;
+}
+
 }  // namespace
 
 GlutHost* GlutHost::live_ = nullptr;
@@ -172,6 +194,7 @@ GlutHost::GlutHost(int argc, char** argv) {
   glutKeyboardFunc(OnKeyboard);
   glutSpecialFunc(OnSpecial);
   glutCloseFunc(OnClose);
+  glutWindowStatusFunc(OnWindowStatus);
 
   GLenum glew = glewInit();
   if (glew != GLEW_OK) {
@@ -229,13 +252,22 @@ void GlutHost::OnMouse(int button, int state, int x, int y) {
   if (bit == 0) return;
   live_->last_activity_ = CoarseNow();
   if (state == GLUT_DOWN) {
-    live_->buttons_down_ |= bit;
-    live_->buttons_pressed_ |= bit;
-    live_->press_x_ = x;
-    live_->press_y_ = y;
+    live_->Press(bit, x, y);
   } else {
     live_->buttons_down_ &= ~bit;
   }
+}
+
+void GlutHost::Press(int bit, int x, int y) {
+  MousePoint point = ToMouseUnits(x, y);
+  if (!point.on_page) return;
+  if (!presses_.empty() && (presses_.back().buttons & ~buttons_down_) == 0) {
+    // Its buttons are all still held: a status read now would see both.
+    presses_.back().buttons |= bit;
+  } else if (presses_.size() < kPressesKept) {
+    presses_.push_back({buttons_down_ | bit, point.x, point.y});
+  }
+  buttons_down_ |= bit;
 }
 
 void GlutHost::OnMotion(int x, int y) {
@@ -272,6 +304,12 @@ void GlutHost::OnClose() {
   live_->window_ = 0;
 }
 
+void GlutHost::OnWindowStatus(int state) {
+  if (live_ == nullptr) return;
+  live_->hidden_ = state == GLUT_HIDDEN;
+  live_->next_existence_check_ = {};
+}
+
 void GlutHost::PumpEvents() { Pump(true); }
 
 void GlutHost::Pump(bool always) {
@@ -280,6 +318,10 @@ void GlutHost::Pump(bool always) {
   if (always || now - last_events_ >= kEventInterval) {
     last_events_ = now;
     glutMainLoopEvent();
+    if (hidden_ && !closed_ && now >= next_existence_check_) {
+      next_existence_check_ = now + kExistenceCheckInterval;
+      if (!CurrentWindowExists()) OnClose();
+    }
     if (closed_) throw WindowClosed{};
     audio_->Service();
     ApplyPointerVisibility();
@@ -429,33 +471,46 @@ void GlutHost::DrawFrame() {
 
 // --- Mouse and keyboard ---
 
+GlutHost::MousePoint GlutHost::ToMouseUnits(int x, int y) {
+  Rect rect = SurfaceRect();
+  double across = static_cast<double>(x - rect.x) * SurfaceWidth() / rect.width;
+  double down = static_cast<double>(y - rect.y) * SurfaceHeight() / rect.height;
+  int limit_x = graphics_width_ - 1;
+  int limit_y = graphics_height_ - 1;
+  if (surface_ == Surface::kText) {
+    across = across * kUnitsPerCell / CellWidth();
+    down = down * kUnitsPerCell / CellHeight();
+    limit_x = kPageColumns * kUnitsPerCell - 1;
+    limit_y = Page().Rows() * kUnitsPerCell - 1;
+  }
+  bool on_page = x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
+  return {std::clamp(static_cast<int>(std::floor(across)), 0, limit_x),
+          std::clamp(static_cast<int>(std::floor(down)), 0, limit_y), on_page};
+}
+
 MouseStatus GlutHost::ReadMouse() {
   Poll();
-  int buttons = buttons_down_ | buttons_pressed_;
-  bool released_since = (buttons_pressed_ & ~buttons_down_) != 0;
-  buttons_pressed_ = 0;
-  int x = released_since ? press_x_ : pointer_x_;
-  int y = released_since ? press_y_ : pointer_y_;
-
-  Rect rect = SurfaceRect();
-  if (x != mouse_x_ || y != mouse_y_ || rect_fit_ != mouse_fit_) {
-    mouse_x_ = x;
-    mouse_y_ = y;
-    mouse_fit_ = rect_fit_;
-    double across = static_cast<double>(x - rect.x) * SurfaceWidth() / rect.width;
-    double down = static_cast<double>(y - rect.y) * SurfaceHeight() / rect.height;
-    int limit_x = graphics_width_ - 1;
-    int limit_y = graphics_height_ - 1;
-    if (surface_ == Surface::kText) {
-      across = across * kUnitsPerCell / CellWidth();
-      down = down * kUnitsPerCell / CellHeight();
-      limit_x = kPageColumns * kUnitsPerCell - 1;
-      limit_y = Page().Rows() * kUnitsPerCell - 1;
-    }
-    mouse_units_x_ = std::clamp(static_cast<int>(std::floor(across)), 0, limit_x);
-    mouse_units_y_ = std::clamp(static_cast<int>(std::floor(down)), 0, limit_y);
+  if (!presses_.empty()) {
+    MousePress press = presses_.front();
+    presses_.pop_front();
+    return {press.buttons, press.x, press.y};
   }
-  return {buttons, mouse_units_x_, mouse_units_y_};
+  // The pointer's conversion is kept while neither it nor the window moves: run-mode passes read
+  // the status at every step.
+  SurfaceRect();
+  if (pointer_x_ != converted_x_ || pointer_y_ != converted_y_ || rect_fit_ != converted_fit_) {
+    converted_x_ = pointer_x_;
+    converted_y_ = pointer_y_;
+    converted_fit_ = rect_fit_;
+    pointer_point_ = ToMouseUnits(pointer_x_, pointer_y_);
+  }
+  return {pointer_point_.on_page ? buttons_down_ : 0, pointer_point_.x, pointer_point_.y};
+}
+
+void GlutHost::DropInput() {
+  keys_.clear();
+  presses_.clear();
+  buttons_down_ = 0;
 }
 
 std::string GlutHost::TakeKey() {
@@ -515,9 +570,10 @@ void GlutHost::StartTone(double frequency, double length) {
 // --- Shell and environment ---
 
 void GlutHost::RunCommand(std::string_view command, std::string_view file) {
-  needs_frame_ = true;
-  DrawFrame();
-  RunAndWait(command, file);
+  // The window goes on while the command runs; a close request ends the program and leaves the
+  // command running. What was typed or clicked meanwhile was meant for the command.
+  RunAndWait(command, file, [this] { PumpEvents(); });
+  DropInput();
 }
 
 std::string GlutHost::Environment(std::string_view name) {
@@ -586,6 +642,7 @@ std::string GlutHost::StandInFont() const {
 
 void GlutHost::ShowTextPage() {
   surface_ = Surface::kText;
+  presses_.clear();
   graphics_pixels_ = {};
   graphics_width_ = 0;
   graphics_height_ = 0;

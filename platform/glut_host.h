@@ -7,6 +7,16 @@
 // read sleeps about a millisecond once the program has changed nothing on the page and received
 // no key or click for a short while, so that a waiting program leaves the processor alone while
 // a running one keeps its speed. Key reads never sleep: computations read a key at every step.
+// A window that another program destroys ends the program as a closed one does. While a command
+// runs (RunCommand) the window goes on drawing its page, a close request ends the program and
+// leaves the command running, and the keys and presses made meanwhile are dropped.
+//
+// Mouse: each press of a button on the drawn page is kept until a status read takes it, in order
+// (a few dozen at most), so that no click made while the program was busy is lost; a press of a
+// second button while the first is held and not yet read joins it (both buttons, one status). With
+// no press waiting, a status reports the buttons held now. A press beside the page (the bands of a
+// resized window) is no press, and the pointer beside the page reads as no button held. Presses on
+// the start-up picture are dropped when the text page comes back.
 //
 // Font: LoadFont() takes the named file when it exists; otherwise the file named by the
 // environment variable P101_FONT; otherwise the system's monospace bold font as fontconfig finds
@@ -99,6 +109,7 @@ class GlutHost : public Host {
   static void OnKeyboard(unsigned char key, int x, int y);
   static void OnSpecial(int key, int x, int y);
   static void OnClose();
+  static void OnWindowStatus(int state);
 
   // Handles the window's events, the sounds and the page's contents, then draws a frame when one
   // is due. Unless `always`, the first part is done once a millisecond at most, so that a program
@@ -113,6 +124,18 @@ class GlutHost : public Host {
                      int last_row, bool resized);
   // Where the shown surface lies in the window: scaled to fit, aspect kept, centred.
   Rect SurfaceRect();
+  // A window position in mouse units (8 a cell on the text page, pixels on a graphics page), kept
+  // inside the surface, and whether it lies on the drawn surface at all.
+  struct MousePoint {
+    int x = 0;
+    int y = 0;
+    bool on_page = false;
+  };
+  MousePoint ToMouseUnits(int x, int y);
+  // A press of the button (bit) at window position (x, y).
+  void Press(int bit, int x, int y);
+  // Forgets every key and press received so far and the buttons held.
+  void DropInput();
   int SurfaceWidth() const;
   int SurfaceHeight() const;
   // Resizes the window to the shown surface's own size, at most the screen's.
@@ -152,6 +175,9 @@ class GlutHost : public Host {
   std::uint64_t frames_ = 0;
   Clock::time_point last_frame_{};
   Clock::time_point last_events_{};
+  // Hidden is how a destroyed window first shows itself; while hidden, its existence is checked.
+  bool hidden_ = false;
+  Clock::time_point next_existence_check_{};
 
   // What the polls saw, to tell whether anything new happened.
   Clock::time_point last_activity_{};  // the last key, click, resize or change of the page
@@ -161,20 +187,23 @@ class GlutHost : public Host {
   std::uint64_t drawn_version_ = ~std::uint64_t{0};  // the page version of the last frame
   int fitted_rows_ = kStandardRows;                  // page rows the window size was last fitted to
 
-  // Mouse: buttons held now, buttons pressed since the last status read, pointer positions.
+  // Mouse: presses not yet read (buttons held at the press, position in mouse units), buttons held
+  // since a press on the page, and the pointer's window position.
+  struct MousePress {
+    int buttons = 0;
+    int x = 0;
+    int y = 0;
+  };
+  std::deque<MousePress> presses_;
   int buttons_down_ = 0;
-  int buttons_pressed_ = 0;
   int pointer_x_ = 0;
   int pointer_y_ = 0;
-  int press_x_ = 0;
-  int press_y_ = 0;
   bool pointer_shown_ = true;
-  // The last position converted to mouse units, and what it was converted with.
-  int mouse_x_ = -1;
-  int mouse_y_ = -1;
-  Fit mouse_fit_;
-  int mouse_units_x_ = 0;
-  int mouse_units_y_ = 0;
+  // The pointer position last converted to mouse units, and what it was converted with.
+  int converted_x_ = -1;
+  int converted_y_ = -1;
+  Fit converted_fit_;
+  MousePoint pointer_point_;
 
   std::deque<std::string> keys_;
 };

@@ -67,7 +67,8 @@ class Host {
   void MouseShow();
   // Function 2: the show counter goes down by one.
   void MouseHide();
-  // Function 3: buttons and position, kept inside the page.
+  // Function 3: buttons and position, kept inside the page. A press the program has not read yet
+  // comes first, one a call, in order; a press beside the drawn page is none.
   MouseStatus MouseGetStatus() { return ReadMouse(); }
   // 0 means visible; the counter starts at -1 (hidden) before the first call.
   int PointerCounter() const { return pointer_counter_; }

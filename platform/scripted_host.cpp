@@ -33,7 +33,7 @@ bool IsFile(const std::string& path) {
 void ScriptedHost::PushMouse(int row, int column, int buttons, int reads) {
   row = std::clamp(row, 1, Page().Rows());
   column = std::clamp(column, 1, kPageColumns);
-  mouse_script_.push_back({{buttons, (column - 1) * 8, (row - 1) * 8}, std::max(reads, 1)});
+  mouse_script_.push_back({{buttons, (column - 1) * 8, (row - 1) * 8}, std::max(reads, 1), ""});
 }
 
 void ScriptedHost::PushKeys(std::string_view keys) {
@@ -44,6 +44,10 @@ void ScriptedHost::PushKey(std::string key) { keys_.push_back(std::move(key)); }
 
 void ScriptedHost::PushLaterKeys(std::string_view keys) {
   for (char key : keys) later_keys_.emplace_back(1, key);
+}
+
+void ScriptedHost::PushTypedKeys(std::string_view keys) {
+  mouse_script_.push_back({{}, 0, std::string(keys)});
 }
 
 void ScriptedHost::SetClock(double seconds_since_midnight) {
@@ -101,6 +105,10 @@ std::string ScriptedHost::TakeKey() {
 
 MouseStatus ScriptedHost::ReadMouse() {
   ThrowIfClosed();
+  while (!mouse_script_.empty() && !mouse_script_.front().typed.empty()) {
+    PushKeys(mouse_script_.front().typed);
+    mouse_script_.pop_front();
+  }
   if (mouse_script_.empty()) {
     if (close_when_idle_ && keys_.empty() && later_keys_.empty()) {
       closed_ = true;

@@ -5,8 +5,8 @@
 // 0.4 s ends after a few hundred reads and no real time.
 //
 // Mouse: a script of states, each held for a number of status calls; once it is used up the
-// status reports no button at the last position. Keys: a queue of key texts waiting now, and
-// keys that arrive once the program waits idle.
+// status reports no button at the last position. Keys: a queue of key texts waiting now, keys
+// typed at a point of the mouse script, and keys that arrive once the program waits idle.
 //
 // Records: everything the program asked of the host, in order, as texts in Events():
 //   "sound-open <handle> <file> <options>"  (handle 0 when the file does not exist)
@@ -42,6 +42,9 @@ class ScriptedHost : public Host {
   void PushKey(std::string key);
   // Keys typed only once the program waits idle for a key (they are not waiting before).
   void PushLaterKeys(std::string_view keys);
+  // Keys typed once the mouse script has come this far: they join the queue at the status call
+  // that reaches them, which answers the next state.
+  void PushTypedKeys(std::string_view keys);
   bool ScriptDone() const { return mouse_script_.empty() && keys_.empty() && later_keys_.empty(); }
   // With true, once the mouse script and the keys are used up, the next status read or key take
   // throws WindowClosed (so a test can run a program's loop to its end). Off by default.
@@ -98,6 +101,7 @@ class ScriptedHost : public Host {
   struct MouseState {
     MouseStatus status;
     int reads;
+    std::string typed;  // keys typed here, in place of a state
   };
   void Record(std::string event) { events_.push_back(std::move(event)); }
   void ThrowIfClosed() const;

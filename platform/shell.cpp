@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
 #include "platform/files.h"
 #include "platform/runtime_error.h"
@@ -45,7 +46,7 @@ std::vector<std::string> CommandArguments(std::string_view command, std::string_
   return arguments;
 }
 
-void RunAndWait(std::string_view command, std::string_view file) {
+void RunAndWait(std::string_view command, std::string_view file, const std::function<void()>& waiting) {
   std::vector<std::string> arguments = CommandArguments(command, file);
   if (arguments.empty()) Fail(kFileNotFound);
   std::vector<char*> argv;
@@ -53,8 +54,12 @@ void RunAndWait(std::string_view command, std::string_view file) {
   argv.push_back(nullptr);
   pid_t child = 0;
   if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) Fail(kFileNotFound);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    int status = 0;
+    pid_t ended = waitpid(child, &status, WNOHANG);
+    if (ended == child || (ended < 0 && errno != EINTR)) return;
+    waiting();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 

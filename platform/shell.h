@@ -6,6 +6,7 @@
 // argument, resolved as files.h says.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,9 @@ namespace platform {
 std::vector<std::string> CommandArguments(std::string_view command, std::string_view file);
 
 // Starts the command and waits until it ends; its exit status does not matter. A command that
-// cannot be started fails with error 53.
-void RunAndWait(std::string_view command, std::string_view file);
+// cannot be started fails with error 53. While it runs, `waiting` is called about every 10 ms; an
+// exception from it ends the wait and leaves the command running.
+void RunAndWait(
+    std::string_view command, std::string_view file, const std::function<void()>& waiting = [] {});
 
 }  // namespace platform

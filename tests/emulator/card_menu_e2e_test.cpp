@@ -1,6 +1,6 @@
 // The real TERVALO in a window under Xvfb, worked with xdotool: a program written to card 7 and read
 // back after a general reset through the keypad, the memory view and its colours, the help pages,
-// and the menu actions that open the text editor.
+// the menu actions that open the text editor, and the window closed while the editor runs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -69,22 +69,9 @@ class CardMenuWindowTest : public TervaloWindowTest {
     ClickCell(cell);
     ASSERT_TRUE(Eventually([&] { return !SameImage(Screenshot(window), before); }))
         << "no change at " << cell.first << "," << cell.second;
-    Settle();
+    Still();
   }
   void Press(Map map, char code) { Press(Cell(map, code)); }
-
-  // Waits until the window has shown the same picture for a second.
-  void Settle() {
-    Image last = Screenshot(window);
-    int still = 0;
-    ASSERT_TRUE(Eventually([&] {
-      std::this_thread::sleep_for(200ms);
-      Image now = Screenshot(window);
-      still = SameImage(now, last) ? still + 1 : 0;
-      last = std::move(now);
-      return still >= 5;
-    }));
-  }
 
   // The card slot, the digits of the card number and OK; waits until the screen is back.
   void UseCard(const std::string& digits) {
@@ -185,10 +172,10 @@ TEST_F(CardMenuWindowTest, MenuActionsOpenTheCardIndexAndTheTapeFilesInTheEditor
   // Each action shows the screen again once the editor has ended.
   ClickCell(Cell(Map::kMenu, '#'));
   ASSERT_TRUE(Eventually([&] { return EditedFiles(record).size() == 1; }));
-  Settle();
+  Still();
   ClickCell(Cell(Map::kMenu, '$'));
   ASSERT_TRUE(Eventually([&] { return EditedFiles(record).size() == 3; }));
-  Settle();
+  Still();
   EXPECT_TRUE(SameImage(Screenshot(window), menu));
   PowerOff();
 
@@ -197,6 +184,34 @@ TEST_F(CardMenuWindowTest, MenuActionsOpenTheCardIndexAndTheTapeFilesInTheEditor
   EXPECT_TRUE(edited[0].ends_with("schede/index")) << edited[0];
   EXPECT_TRUE(edited[1].ends_with("p101tape.prn")) << edited[1];
   EXPECT_TRUE(edited[2].ends_with("p101dbg.prn")) << edited[2];
+}
+
+TEST_F(CardMenuWindowTest, KeysTypedBeforeTheMemoryViewOrTheHelpOpensDoNotCloseIt) {
+  Configure("OFF");
+  Start();
+  Press(Map::kCalculator, '=');
+  const Image menu = Screenshot(window);
+  const std::string id = std::to_string(window);
+  for (char code : {'@', '\\'}) {
+    SCOPED_TRACE(std::string(1, code));
+    RunCommand({"xdotool", "windowfocus", "--sync", id, "key", "1", "2", "3"});
+    Press(Map::kMenu, code);
+    EXPECT_FALSE(SameImage(Screenshot(window), menu)) << "the window closed by itself";
+    RunCommand({"xdotool", "windowfocus", "--sync", id, "key", "x"});
+    EXPECT_TRUE(Eventually([&] { return SameImage(Screenshot(window), menu); })) << "a key did not close it";
+  }
+  PowerOff();
+}
+
+TEST_F(CardMenuWindowTest, ClosingTheWindowWhileTheEditorRunsEndsTheProgram) {
+  Configure("OFF");
+  Start({{"P101_EDITOR", WriteWaitingEditor(directory.Path()).string()}});
+  Press(Map::kCalculator, '=');
+  ClickCell(Cell(Map::kMenu, '#'));
+  ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(directory.Path() / "started"); }));
+  RequestClose(window);
+  EXPECT_EQ(tervalo->Wait(10s), std::optional<int>(0)) << tervalo->Transcript();
+  std::ofstream(directory.Path() / "done");
 }
 
 }  // namespace

@@ -118,8 +118,7 @@ TEST_F(MemoryViewTest, AConstantWithoutItsEndColoursTheRestAndIsForgottenAtTheNe
   machine().ProgramMemory[11] = "AV";
   machine().ProgramMemory[12] = "R+";
   Click("=");
-  host().PushKeys("q");
-  OpenWindow("@", [] {});  // a first opening, closed by the waiting key
+  OpenWindow("@", [&] { host().PushTypedKeys("q"); });  // a first opening, closed by a key
   ASSERT_FALSE(std::filesystem::exists("p101.$$$"));
 
   ShowWindow("@");
@@ -188,9 +187,12 @@ TEST_F(MemoryViewTest, BothWindowsGiveTheScreenBackAsTheyFoundIt) {
     StartReady();
     Click("=");
     const std::vector<std::uint8_t> before = PageBytes();
-    if (c.key) host().PushKeys("q");
     OpenWindow(c.code, [&] {
-      if (!c.key) host().PushMouse(1, 79, 1);
+      if (c.key) {
+        host().PushTypedKeys("q");
+      } else {
+        host().PushMouse(1, 79, 1);
+      }
     });
     ExpectScreenGivenBack(before, c.menu_row);
     EXPECT_EQ(host().TakeKey(), "");
@@ -267,17 +269,25 @@ TEST_F(MemoryViewTest, AWindowWhosePageCannotBeReadStillGivesTheScreenBack) {
   }
 }
 
-TEST_F(MemoryViewTest, AKeyWaitingWhenTheHelpOpensClosesItBeforeAnyPage) {
-  StartReady();
-  std::filesystem::remove("schermi/p101hlp0.bld");
-  Click("=");
-  const std::vector<std::uint8_t> before = PageBytes();
-  host().PushKeys("q");
-  host().ClearEvents();
-  OpenWindow("\\", [] {});
-  EXPECT_EQ(PageBytes(), before);
-  EXPECT_TRUE(host().PointerVisible());
-  EXPECT_TRUE(host().Events().empty());
+TEST_F(MemoryViewTest, KeysTypedBeforeAWindowOpensDoNotCloseIt) {
+  WriteImage("schermi/p101hlp0.bld", {{1, 1, '0'}});
+  struct Case {
+    std::string code;
+    int row;
+    int column;
+    char shown;  // a character of the window's page
+  };
+  for (const Case& c : {Case{"@", 24, 9, 'I'}, Case{"\\", 1, 1, '0'}}) {
+    SCOPED_TRACE(c.code);
+    StartReady();
+    Click("=");
+    host().PushKeys("123");
+    // The session ends while the window polls: it is still open.
+    ShowWindow(c.code, [&] { host().PushMouse(10, 10, 0); });
+    EXPECT_EQ(page().CharacterAt(c.row, c.column), c.shown);
+    EXPECT_TRUE(std::filesystem::exists("p101.$$$"));
+    emulator_.reset();
+  }
 }
 
 }  // namespace

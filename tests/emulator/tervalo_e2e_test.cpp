@@ -1,6 +1,9 @@
 // The real TERVALO in a window under Xvfb, worked with xdotool as a person works it: the reset key,
-// 12.5 +, 3 x, the square root, power-off.
+// 12.5 +, 3 x, the square root, power-off; clicks faster than the keys' pause, clicks beside the
+// page of a resized window, and a window destroyed from outside.
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "emulator/key_codes.h"
 #include "platform/text_page.h"
@@ -82,6 +85,70 @@ TEST_F(Tervalo, ArithmeticOnTheTapeAndPowerOff) {
   };
   EXPECT_EQ(ReadCrLfLines(directory.Path() / "p101tape.prn"), expected);
   EXPECT_EQ(ReadFile(directory.Path() / "p101.inf"), " 2 \r\nOFF\r\nOFF\r\nUNLOCK\r\n");
+}
+
+// Six digits 0.12 s apart and "+": most arrive while the machine pauses 0.4 s after a key, and
+// each counts, in order.
+TEST_F(Tervalo, EveryClickCountsInOrderEvenDuringThePauseAfterAKey) {
+  Launch();
+  Click('t');
+  std::vector<std::string> clicks = {"xdotool"};
+  for (char code : std::string("123456+")) {
+    auto [x, y] = CellPoint(Cell(Map::kCalculator, code));
+    clicks.insert(clicks.end(), {"mousemove", "--window", std::to_string(window), std::to_string(x),
+                                 std::to_string(y), "click", "1", "sleep", "0.12"});
+  }
+  RunCommand(clicks);
+  const std::filesystem::path tape = directory.Path() / "p101tape.prn";
+  ASSERT_TRUE(Eventually([&] { return !ReadCrLfLines(tape).empty(); }));
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(ReadCrLfLines(tape), std::vector<std::string>{Tape("123456  +")});
+}
+
+// In a window whose proportions differ from the page's, a click in the black band beside the page
+// at the rows of the reset and power-off keys, or above it over the menu arrow, does nothing.
+TEST_F(Tervalo, ClicksInTheBandsBesideOrAboveThePageAreNoClicks) {
+  WriteFile(directory.Path() / "p101.inf", " 2 \r\nON\r\nON\r\nUNLOCK\r\n");
+  Launch();
+  Click('t');
+  struct Band {
+    int width;
+    int height;
+    char code;    // the key whose row or column the click shares
+    bool beside;  // else above
+  };
+  for (const Band& band :
+       {Band{1200, 500, 't', true}, Band{1200, 500, 'O', true}, Band{960, 1000, '=', false}}) {
+    SCOPED_TRACE(std::string(1, band.code));
+    RunCommand({"xdotool", "windowsize", "--sync", std::to_string(window), std::to_string(band.width),
+                std::to_string(band.height)});
+    const Image before = Still();
+    auto [x, y] = CellPoint(Cell(Map::kCalculator, band.code));
+    if (band.beside) {
+      x = band.width - 50;
+    } else {
+      y = 50;
+    }
+    RunCommand({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(x),
+                std::to_string(y), "click", "1"});
+    std::this_thread::sleep_for(1s);
+    ASSERT_FALSE(tervalo->Wait(0ms)) << "the program ended";
+    EXPECT_TRUE(SameImage(Still(), before));
+  }
+  ClickCell(Cell(Map::kCalculator, 'O'));
+  EXPECT_EQ(tervalo->Wait(), std::optional<int>(0)) << tervalo->Transcript();
+  EXPECT_EQ(ReadFile(directory.Path() / "p101.inf"), " 2 \r\nON\r\nON\r\nUNLOCK\r\n");
+}
+
+TEST_F(Tervalo, AWindowDestroyedByAnotherProgramEndsItAsAClosedOne) {
+  Launch();
+  for (char code : std::string("t1+")) Click(code);
+  const std::filesystem::path tape = directory.Path() / "p101tape.prn";
+  ASSERT_TRUE(Eventually([&] { return ReadCrLfLines(tape).size() == 1; }));
+  DestroyWindow(window);
+  EXPECT_EQ(tervalo->Wait(), std::optional<int>(0)) << tervalo->Transcript();
+  EXPECT_EQ(ReadCrLfLines(tape), std::vector<std::string>{Tape("1  +")});
+  EXPECT_EQ(ReadFile(directory.Path() / "p101.inf"), "2\r\nOFF\r\nOFF\r\nUNLOCK\r\n");  // not written
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "tervalo_window.h"
 
+#include <cmath>
+#include <thread>
+
 #include "support/files.h"
 
 namespace window_test {
@@ -22,6 +25,7 @@ void TervaloWindowTest::Launch(const std::map<std::string, std::string>& environ
     if (width == 800 && height == 600) return false;
     return Centre(Screenshot(window), 14, 68) == platform::EgaRgb(60);  // light red
   })) << "the keyboard was not shown";
+  page_size = WindowSize(window);
 }
 
 std::pair<int, int> TervaloWindowTest::Cell(Map map, char code) const {
@@ -34,12 +38,33 @@ std::pair<int, int> TervaloWindowTest::Cell(Map map, char code) const {
   return {1, 1};
 }
 
-void TervaloWindowTest::ClickCell(std::pair<int, int> cell, int button) {
+std::pair<int, int> TervaloWindowTest::CellPoint(std::pair<int, int> cell) const {
   auto [width, height] = WindowSize(window);
-  const int x = static_cast<int>((cell.second - 0.5) * width / 80.0);
-  const int y = static_cast<int>((cell.first - 0.5) * height / 25.0);
+  const double scale =
+      std::min(static_cast<double>(width) / page_size.first, static_cast<double>(height) / page_size.second);
+  const double left = (width - std::lround(page_size.first * scale)) / 2;
+  const double top = (height - std::lround(page_size.second * scale)) / 2;
+  return {static_cast<int>(left + (cell.second - 0.5) * page_size.first * scale / 80.0),
+          static_cast<int>(top + (cell.first - 0.5) * page_size.second * scale / 25.0)};
+}
+
+void TervaloWindowTest::ClickCell(std::pair<int, int> cell, int button) {
+  auto [x, y] = CellPoint(cell);
   RunCommand({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(x),
               std::to_string(y), "click", std::to_string(button)});
+}
+
+Image TervaloWindowTest::Still() const {
+  Image last = Screenshot(window);
+  int still = 0;
+  EXPECT_TRUE(Eventually([&] {
+    std::this_thread::sleep_for(200ms);
+    Image now = Screenshot(window);
+    still = SameImage(now, last) ? still + 1 : 0;
+    last = std::move(now);
+    return still >= 5;
+  })) << "the window did not keep still";
+  return last;
 }
 
 platform::Rgb TervaloWindowTest::Centre(const Image& image, int row, int column) {

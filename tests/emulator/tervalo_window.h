@@ -29,8 +29,13 @@ class TervaloWindowTest : public ::testing::Test {
 
   // The cell (row, column) of the map that carries the code.
   std::pair<int, int> Cell(Map map, char code) const;
+  // The centre of the cell in window pixels, the page scaled to the window with its proportions
+  // kept and centred, as TERVALO draws it.
+  std::pair<int, int> CellPoint(std::pair<int, int> cell) const;
   // Clicks the mouse button on the centre of the cell.
   void ClickCell(std::pair<int, int> cell, int button = 1);
+  // The window's picture once it has stayed the same for a second.
+  Image Still() const;
   // The colour at the centre of a cell of the 80x25 page in a screenshot.
   static platform::Rgb Centre(const Image& image, int row, int column);
 
@@ -38,6 +43,7 @@ class TervaloWindowTest : public ::testing::Test {
   std::vector<std::vector<std::string>> maps;
   std::unique_ptr<Process> tervalo;
   unsigned long window = 0;
+  std::pair<int, int> page_size;  // the window's size when the keyboard first shows: the page's
 };
 
 }  // namespace window_test

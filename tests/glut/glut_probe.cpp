@@ -3,6 +3,11 @@
 //
 //   glut_probe glyphs         the glyph page; key "p" changes palette entry 6 to 55
 //   glut_probe mouse          reports every change of the mouse status: "mouse BUTTONS ROW COLUMN"
+//   glut_probe queue COUNT    "waiting", then once a key is typed reads the mouse status COUNT
+//                             times and reports each read: "mouse BUTTONS ROW COLUMN"
+//   glut_probe editor FILE    the glyph page, "editing", the text editor on FILE; once it has ended
+//                             "after KEY BUTTONS": the key and the mouse buttons read next ("none"
+//                             for no key)
 //   glut_probe keys           reports every key taken: "key" and its bytes in hex
 //   glut_probe line           a line input: "line TEXT"
 //   glut_probe write FILE     writes two lines to FILE and waits for the window to close
@@ -47,6 +52,11 @@ void PrintAt(TextPage& page, int row, int column, std::string_view text, int for
 }
 
 const char kHex[] = "0123456789ABCDEF";
+
+std::string MouseLine(const platform::MouseStatus& status) {
+  return "mouse " + std::to_string(status.buttons) + " " + std::to_string(status.y / 8 + 1) + " " +
+         std::to_string(status.x / 8 + 1);
+}
 
 // Rows 3-18: the 256 glyphs, glyph 16 * r + c at row 3 + r, column 5 + 2 * c, yellow on blue.
 // Rows 3-10: per background b (row 3 + b) and foreground f, a lower half block at column
@@ -116,11 +126,29 @@ int Run(GlutHost& host, const std::string& mode, const std::string& argument, co
       platform::MouseStatus status = host.MouseGetStatus();
       if (status.buttons != last.buttons ||
           (status.buttons != 0 && (status.x != last.x || status.y != last.y))) {
-        Say("mouse " + std::to_string(status.buttons) + " " + std::to_string(status.y / 8 + 1) + " " +
-            std::to_string(status.x / 8 + 1));
+        Say(MouseLine(status));
       }
       last = status;
     }
+  }
+  if (mode == "queue") {
+    host.SetTitle("glut probe");
+    WaitForFirstFrame(host);
+    Say("waiting");
+    host.WaitKey();
+    for (int read = std::stoi(argument); read > 0; --read) Say(MouseLine(host.MouseGetStatus()));
+    for (;;) host.WaitKey();
+  }
+  if (mode == "editor") {
+    host.SetTitle("glut probe");
+    DrawGlyphPage(page);
+    WaitForFirstFrame(host);
+    Say("editing");
+    host.RunCommand("notepad", argument);
+    std::string key = host.TakeKey();
+    Say("after " + (key.empty() ? std::string("none") : Hex(key).substr(1)) + " " +
+        std::to_string(host.MouseGetStatus().buttons));
+    for (;;) host.WaitKey();
   }
   if (mode == "keys") {
     host.SetTitle("glut probe");

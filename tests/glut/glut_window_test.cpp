@@ -54,16 +54,34 @@ struct RunningProbe {
     return arguments;
   }
 
-  // The centre of a cell in window pixels, the page scaled to the window as the host does it.
-  std::pair<int, int> CellCentre(int row, int column) const {
+  // Where the page lies in the window, scaled to fit with its proportions kept, and centred.
+  struct PageRect {
+    double left;
+    double top;
+    double scale;
+  };
+  PageRect Page() const {
     auto [width, height] = WindowSize(window);
     double page_width = 80.0 * cell_width;
     double page_height = 25.0 * cell_height;
     double scale = std::min(width / page_width, height / page_height);
-    double left = (width - std::lround(page_width * scale)) / 2;
-    double top = (height - std::lround(page_height * scale)) / 2;
-    return {static_cast<int>(left + (column - 0.5) * cell_width * scale),
-            static_cast<int>(top + (row - 0.5) * cell_height * scale)};
+    return {static_cast<double>((width - std::lround(page_width * scale)) / 2),
+            static_cast<double>((height - std::lround(page_height * scale)) / 2), scale};
+  }
+
+  // The centre of a cell in window pixels.
+  std::pair<int, int> CellCentre(int row, int column) const {
+    PageRect page = Page();
+    return {static_cast<int>(page.left + (column - 0.5) * cell_width * page.scale),
+            static_cast<int>(page.top + (row - 0.5) * cell_height * page.scale)};
+  }
+
+  // The middle of the band left of the page, or of the band above it when the page fills the width.
+  std::pair<int, int> BandPoint() const {
+    auto [width, height] = WindowSize(window);
+    PageRect page = Page();
+    if (page.left >= 2) return {static_cast<int>(page.left / 2), height / 2};
+    return {width / 2, static_cast<int>(page.top / 2)};
   }
 
   Process process;
@@ -234,11 +252,28 @@ class Mouse : public ::testing::Test {
 
 TEST_F(Mouse, EveryQuickClickIsReportedOnceAtItsCell) { ExpectClicksReported(); }
 
-TEST_F(Mouse, ClicksAfterTheWindowIsResized) {
+TEST_F(Mouse, ClicksAfterTheWindowIsResizedAndNoneInTheBandsBesideThePage) {
+  const std::string window = std::to_string(probe.window);
   for (auto [width, height] : {std::pair{1400, 700}, std::pair{500, 700}, std::pair{641, 401}}) {
-    RunCommand({"xdotool", "windowsize", "--sync", std::to_string(probe.window), std::to_string(width),
-                std::to_string(height)});
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    RunCommand({"xdotool", "windowsize", "--sync", window, std::to_string(width), std::to_string(height)});
+    auto [band_x, band_y] = probe.BandPoint();
+    for (const char* button : {"1", "3"}) {
+      RunCommand({"xdotool", "mousemove", "--window", window, std::to_string(band_x), std::to_string(band_y),
+                  "click", button});
+    }
     ExpectClicksReported();
+
+    // A button held while the pointer leaves the page reads as none.
+    auto [x, y] = probe.CellCentre(5, 6);
+    RunCommand(
+        {"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "mousedown", "1"});
+    EXPECT_EQ(probe.process.LineStartingWith("mouse "), ExpectedPress(1, 5, 6));
+    RunCommand({"xdotool", "mousemove", "--window", window, std::to_string(band_x), std::to_string(band_y),
+                "mouseup", "1"});
+    std::optional<std::string> off = probe.process.LineStartingWith("mouse ");
+    ASSERT_TRUE(off) << probe.process.Transcript();
+    EXPECT_TRUE(off->starts_with("mouse 0 ")) << *off;
   }
 }
 
@@ -249,6 +284,54 @@ TEST_F(Mouse, BothButtonsTogether) {
   std::optional<std::string> both = probe.process.LineStartingWith("mouse 3 ");
   ASSERT_TRUE(both) << probe.process.Transcript();
   EXPECT_EQ(*both, "mouse 3 10 10");
+}
+
+// Every press made while the program reads no status waits for a read of its own, in order: left,
+// right, both buttons held together, and none for a press beside the page.
+TEST(MouseQueue, PressesMadeWhileTheProgramIsBusyComeOneARead) {
+  TempDirectory directory;
+  RunningProbe probe({"queue", "5"}, directory.Path());
+  ASSERT_TRUE(probe.process.LineStartingWith("waiting"));
+  const std::string window = std::to_string(probe.window);
+  auto at = [&](int row, int column) {
+    auto [x, y] = probe.CellCentre(row, column);
+    return std::vector<std::string>{"mousemove", "--window", window, std::to_string(x), std::to_string(y)};
+  };
+  RunCommand({"xdotool", "windowsize", "--sync", window, "1400", "700"});
+  std::vector<std::string> clicks = {"xdotool"};
+  auto add = [&](std::vector<std::string> words) { clicks.insert(clicks.end(), words.begin(), words.end()); };
+  add(at(2, 3));
+  add({"click", "1"});
+  add(at(4, 5));
+  add({"click", "3"});
+  add(at(6, 7));
+  add({"mousedown", "1", "mousedown", "3", "mouseup", "3", "mouseup", "1"});
+  auto [band_x, band_y] = probe.BandPoint();
+  add({"mousemove", "--window", window, std::to_string(band_x), std::to_string(band_y), "click", "1"});
+  RunCommand(clicks);
+  RunCommand({"xdotool", "windowfocus", "--sync", window, "key", "a"});
+
+  for (const char* expected : {"mouse 1 2 3", "mouse 2 4 5", "mouse 3 6 7", "mouse 0 ", "mouse 0 "}) {
+    std::optional<std::string> read = probe.process.LineStartingWith("mouse ");
+    ASSERT_TRUE(read) << probe.process.Transcript();
+    EXPECT_TRUE(read->starts_with(expected)) << *read << " for " << expected;
+  }
+}
+
+TEST(MouseQueue, AtMostThirtyTwoPressesWait) {
+  TempDirectory directory;
+  RunningProbe probe({"queue", "33"}, directory.Path());
+  ASSERT_TRUE(probe.process.LineStartingWith("waiting"));
+  auto [x, y] = probe.CellCentre(9, 9);
+  const std::string window = std::to_string(probe.window);
+  RunCommand({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click",
+              "--repeat", "40", "--delay", "5", "1"});
+  RunCommand({"xdotool", "windowfocus", "--sync", window, "key", "a"});
+  for (int read = 1; read <= 33; ++read) {
+    std::optional<std::string> status = probe.process.LineStartingWith("mouse ");
+    ASSERT_TRUE(status) << probe.process.Transcript();
+    EXPECT_EQ(*status, read <= 32 ? "mouse 1 9 9" : "mouse 0 9 9") << read;
+  }
 }
 
 // --- Keyboard ---
@@ -310,13 +393,66 @@ TEST(Keyboard, ClosingPromptEndsAtTheNextKeyWithEveryFileClosed) {
 
 // --- Window ---
 
-TEST(Window, ClosingEndsTheProgramWithEveryWrittenLineOnDisk) {
+TEST(Window, ClosingOrDestroyingTheWindowEndsTheProgramWithEveryWrittenLineOnDisk) {
+  for (bool destroyed : {false, true}) {
+    SCOPED_TRACE(destroyed ? "destroyed" : "closed");
+    TempDirectory directory;
+    RunningProbe probe({"write", "out.txt"}, directory.Path());
+    if (destroyed) {
+      DestroyWindow(probe.window);
+    } else {
+      RequestClose(probe.window);
+    }
+    EXPECT_TRUE(probe.process.LineStartingWith("closed", 10s)) << probe.process.Transcript();
+    EXPECT_EQ(probe.process.Wait(), 0);
+    EXPECT_EQ(ReadFile(directory.Path() / "out.txt"), "first line\r\nsecond line\r\n");
+  }
+}
+
+std::map<std::string, std::string> WithWaitingEditor(const std::filesystem::path& directory) {
+  std::map<std::string, std::string> environment = kSilent;
+  environment["P101_EDITOR"] = WriteWaitingEditor(directory).string();
+  return environment;
+}
+
+TEST(Editor, WindowGoesOnDrawingWhileTheEditorRunsAndInputMadeMeanwhileIsDropped) {
   TempDirectory directory;
-  RunningProbe probe({"write", "out.txt"}, directory.Path());
+  RunningProbe probe({"editor", "notes.txt"}, directory.Path(), WithWaitingEditor(directory.Path()));
+  ASSERT_TRUE(probe.process.LineStartingWith("editing"));
+  ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(directory.Path() / "started"); }));
+  const std::string window = std::to_string(probe.window);
+  const int width = 120 * probe.cell_width;
+  const int height = 75 * probe.cell_height / 2;
+  RunCommand({"xdotool", "windowsize", "--sync", window, std::to_string(width), std::to_string(height)});
+  // The page at one and a half times its size, where the window has grown: the title row reaches
+  // the right edge, and the green full block at row 20, column 69 is in its place.
+  EXPECT_TRUE(Eventually(
+      [&] {
+        Image image = Screenshot(probe.window);
+        return image.width == width && image.At(width - 3, 3) == Palette(1) &&
+               image.At(static_cast<int>(68.5 * 1.5 * probe.cell_width),
+                        static_cast<int>(19.5 * 1.5 * probe.cell_height)) == Palette(10);
+      },
+      10s))
+      << "the page was not drawn again";
+
+  auto [x, y] = probe.CellCentre(10, 10);
+  RunCommand(
+      {"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y), "click", "1"});
+  RunCommand({"xdotool", "windowfocus", "--sync", window, "key", "a"});
+  std::ofstream(directory.Path() / "done");
+  EXPECT_EQ(probe.process.LineStartingWith("after "), "after none 0") << probe.process.Transcript();
+}
+
+TEST(Editor, ClosingTheWindowWhileTheEditorRunsEndsTheProgram) {
+  TempDirectory directory;
+  RunningProbe probe({"editor", "notes.txt"}, directory.Path(), WithWaitingEditor(directory.Path()));
+  ASSERT_TRUE(probe.process.LineStartingWith("editing"));
+  ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(directory.Path() / "started"); }));
   RequestClose(probe.window);
-  EXPECT_TRUE(probe.process.LineStartingWith("closed")) << probe.process.Transcript();
-  EXPECT_EQ(probe.process.Wait(), 0);
-  EXPECT_EQ(ReadFile(directory.Path() / "out.txt"), "first line\r\nsecond line\r\n");
+  EXPECT_TRUE(probe.process.LineStartingWith("closed", 10s)) << probe.process.Transcript();
+  EXPECT_EQ(probe.process.Wait(10s), 0);
+  std::ofstream(directory.Path() / "done");
 }
 
 TEST(Window, FontIsTheNamedFileElseTheChosenOneElseTheSystemMonospace) {

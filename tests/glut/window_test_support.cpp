@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -214,5 +215,15 @@ void RequestClose(unsigned long window) {
   XSendEvent(display, window, False, NoEventMask, &event);
   XFlush(display);
 }
+
+std::filesystem::path WriteWaitingEditor(const std::filesystem::path& directory) {
+  const std::filesystem::path editor = directory / "editor.sh";
+  std::ofstream(editor) << "#!/bin/sh\ncd '" << directory.string()
+                        << "'\ntouch started\nwhile [ -e started ] && [ ! -e done ]; do sleep 0.05; done\n";
+  std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+  return editor;
+}
+
+void DestroyWindow(unsigned long window) { RunCommand({"xdotool", "windowclose", std::to_string(window)}); }
 
 }  // namespace window_test

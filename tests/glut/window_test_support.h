@@ -90,5 +90,11 @@ std::pair<int, int> WindowSize(unsigned long window);
 void SavePng(const Image& image, const std::filesystem::path& file);
 // Asks the window to close, as a window manager's close button does.
 void RequestClose(unsigned long window);
+// A stand-in text editor to name in P101_EDITOR: it writes the file "started" in the directory,
+// then runs until the file "done" exists there or the directory is gone. Returns its path.
+std::filesystem::path WriteWaitingEditor(const std::filesystem::path& directory);
+
+// Destroys the window from outside, as another program may (xdotool windowclose).
+void DestroyWindow(unsigned long window);
 
 }  // namespace window_test

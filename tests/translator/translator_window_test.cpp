@@ -141,4 +141,17 @@ TEST_F(TranslatorWindow, EmptyAnswerEndsAfterTheClosingPrompt) {
   EXPECT_EQ(Finish("6-closing.png"), 0);
 }
 
+TEST_F(TranslatorWindow, ClosingOrDestroyingTheWindowEndsTheDialogueAtOnce) {
+  for (bool destroyed : {false, true}) {
+    SCOPED_TRACE(destroyed ? "destroyed" : "closed");
+    Start();
+    if (destroyed) {
+      DestroyWindow(window_);
+    } else {
+      RequestClose(window_);
+    }
+    EXPECT_EQ(process_->Wait(10s), 0) << process_->Transcript();
+  }
+}
+
 }  // namespace
