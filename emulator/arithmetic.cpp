@@ -218,7 +218,7 @@ void Emulator::SquareRootHandler() {
 void Emulator::ComputeOverflowLimit() {
   Machine& m = machine_;
   const int exponent = 22 - m.DecimalWheel;
-  if (exponent > kLargestPowerOfTen || exponent < -kLargestPowerOfTen) throw platform::RuntimeError{6};
+  if (exponent > kLargestPowerOfTen || exponent < -kLargestPowerOfTen) platform::Fail(platform::kOverflow);
   std::string ten = "10";
   std::string power = WholeNumberText(exponent);
   DecimalPower(ten, power, m.OverflowLimit);

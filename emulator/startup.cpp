@@ -39,25 +39,6 @@ std::string UpperCase(std::string text) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A key code in UTF-8, as a terminal shows its glyph (the arrows and the division are no ASCII).
-std::string KeyName(std::string_view code) {
-  std::string name;
-  for (char byte : code) {
-    const char32_t glyph = platform::Cp437ToUnicode(static_cast<std::uint8_t>(byte));
-    if (glyph < 0x80) {
-      name += static_cast<char>(glyph);
-    } else if (glyph < 0x800) {
-      name += static_cast<char>(0xC0 | glyph >> 6);
-      name += static_cast<char>(0x80 | (glyph & 0x3F));
-    } else {
-      name += static_cast<char>(0xE0 | glyph >> 12);
-      name += static_cast<char>(0x80 | (glyph >> 6 & 0x3F));
-      name += static_cast<char>(0x80 | (glyph & 0x3F));
-    }
-  }
-  return name;
-}
-
 }  // namespace
 
 int16_t ReadWheelLine(std::string_view line) {
@@ -276,8 +257,8 @@ bool Emulator::Pass() {
   } catch (platform::RuntimeError& failure) {
     const KeyInAction& key = key_in_action_;
     if (failure.subject.empty() && key.acting) {
-      failure.subject =
-          (key.step != 0 ? "step " + std::to_string(key.step) + ", " : "") + "key " + KeyName(key.code);
+      failure.subject = (key.step != 0 ? "step " + std::to_string(key.step) + ", " : "") + "key " +
+                        platform::Cp437ToUtf8(key.code);
     }
     ErrorHandler(failure);
     // A failure between an action's hide and show of the pointer would leave the driver's counter

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -10,5 +12,11 @@ char32_t Cp437ToUnicode(std::uint8_t byte);
 
 // The byte that shows a code point, or -1 when the set has none (U+0020 gives 32).
 int UnicodeToCp437(char32_t code);
+
+// Appends a code point to a UTF-8 text.
+void AppendUtf8(std::string& text, char32_t code);
+
+// The glyphs of code page 437 bytes as UTF-8, as a terminal or an editor shows them.
+std::string Cp437ToUtf8(std::string_view bytes);
 
 }  // namespace platform

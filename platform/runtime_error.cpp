@@ -6,39 +6,29 @@ namespace platform {
 
 std::string_view ErrorMessage(int number) {
   switch (number) {
-    case 5:
+    case kIllegalFunctionCall:
       return "Illegal function call";
-    case 6:
+    case kOverflow:
       return "Overflow";
-    case 7:
-      return "Out of memory";
-    case 9:
+    case kSubscriptOutOfRange:
       return "Subscript out of range";
-    case 11:
-      return "Division by zero";
-    case 52:
+    case kBadFileNumber:
       return "Bad file name or number";
-    case 53:
+    case kFileNotFound:
       return "File not found";
-    case 54:
+    case kBadFileMode:
       return "Bad file mode";
-    case 55:
+    case kFileAlreadyOpen:
       return "File already open";
-    case 57:
+    case kDeviceIoError:
       return "Device I/O error";
-    case 61:
+    case kDiskFull:
       return "Disk full";
-    case 62:
+    case kInputPastEnd:
       return "Input past end of file";
-    case 64:
-      return "Bad file name";
-    case 68:
-      return "Device unavailable";
-    case 70:
-      return "Permission denied";
-    case 75:
+    case kPathFileAccessError:
       return "Path/File access error";
-    case 76:
+    case kPathNotFound:
       return "Path not found";
     default:
       return "Unprintable error";

@@ -6,28 +6,6 @@
 
 namespace p101data {
 
-namespace {
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-}  // namespace
-
 std::u32string DecodeUtf8(std::string_view text) {
   std::u32string out;
   for (size_t i = 0; i < text.size();) {
@@ -67,7 +45,7 @@ unsigned char ToCp437(char32_t code_point) {
   // Byte 0 also shows as a blank; a blank in a source means 0x20.
   if (byte <= 0) {
     std::string glyph;
-    AppendUtf8(glyph, code_point);
+    platform::AppendUtf8(glyph, code_point);
     throw std::runtime_error("no code page 437 glyph for \"" + glyph + "\"");
   }
   return static_cast<unsigned char>(byte);
@@ -76,12 +54,6 @@ unsigned char ToCp437(char32_t code_point) {
 std::string Utf8ToCp437(std::string_view text) {
   std::string out;
   for (const char32_t cp : DecodeUtf8(text)) out += static_cast<char>(ToCp437(cp));
-  return out;
-}
-
-std::string Cp437ToUtf8(std::string_view bytes) {
-  std::string out;
-  for (const char byte : bytes) AppendUtf8(out, platform::Cp437ToUnicode(static_cast<unsigned char>(byte)));
   return out;
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
+
 namespace p101data {
 
 // Code points of a UTF-8 text; throws std::runtime_error on malformed input.
@@ -16,6 +18,6 @@ unsigned char ToCp437(char32_t code_point);
 // A UTF-8 text as code page 437 bytes; throws like ToCp437.
 std::string Utf8ToCp437(std::string_view text);
 
-std::string Cp437ToUtf8(std::string_view bytes);
+using platform::Cp437ToUtf8;
 
 }  // namespace p101data
