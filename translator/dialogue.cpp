@@ -49,23 +49,22 @@ void TranslatorProgram::Run() {
   try {
     StartUp();
   } catch (const platform::RuntimeError& error) {
-    platform::ReportFailure(kProgramName, error);
-    ended = !HandleError(error.number);
+    ended = !HandleError(error);
   }
   while (!ended) {
     try {
       ended = Dialogue();
     } catch (const platform::RuntimeError& error) {
-      platform::ReportFailure(kProgramName, error);
-      ended = !HandleError(error.number);
+      ended = !HandleError(error);
     }
   }
   ProgramEnd();
 }
 
-bool TranslatorProgram::HandleError(int number) {
+bool TranslatorProgram::HandleError(const platform::RuntimeError& failure) {
+  platform::ReportFailure(kProgramName, failure);
   try {
-    return FileErrorHandler(number);
+    return FileErrorHandler(failure.number);
   } catch (const platform::RuntimeError& error) {
     // The handler could not show its message: end as after any other error.
     platform::ReportFailure(kProgramName, error);

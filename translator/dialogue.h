@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/runtime_error.h"
 #include "translator/translation.h"
 
 namespace translator {
@@ -39,8 +40,9 @@ class TranslatorProgram {
   void WaitKey();
   // Every run-time error ends here; true when the dialogue resumes at the title bar.
   bool FileErrorHandler(int number);
-  // FileErrorHandler, ending the program should the handler itself fail.
-  bool HandleError(int number);
+  // Writes the failure's line to standard error, then FileErrorHandler, ending the program should
+  // the handler itself fail.
+  bool HandleError(const platform::RuntimeError& failure);
   // The message on the bar of row 23, a beep, and a key.
   void MessageBar(const char* text);
   void ProgramEnd();
