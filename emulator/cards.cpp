@@ -147,20 +147,15 @@ bool Emulator::CardReader() {
   try {
     ReadCardFile();
   } catch (const platform::RuntimeError& failure) {
-    if (failure.number == platform::kFileNotFound || failure.number == platform::kInputPastEnd) {
-      platform::ReportFailure(kProgramName, failure);
-    }
+    if (failure.number != platform::kFileNotFound && failure.number != platform::kInputPastEnd) throw;
+    platform::ReportFailure(kProgramName, failure);
+    files_.Close(kTransientFile);
     if (failure.number == platform::kFileNotFound) {
-      files_.Close(kTransientFile);
       ShowCardMissing(m.DialogTitle);
-      return false;
-    }
-    if (failure.number == platform::kInputPastEnd) {
+    } else {
       m.ErrorState = 6;
-      files_.Close(kTransientFile);
-      return false;
     }
-    throw;
+    return false;
   }
   return true;
 }
