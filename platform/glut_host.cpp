@@ -496,7 +496,7 @@ MouseStatus GlutHost::ReadMouse() {
     return {press.buttons, press.x, press.y};
   }
   // The pointer's conversion is kept while neither it nor the window moves: run-mode passes read
-  // the status at every step.
+  // the status at every step. SurfaceRect() brings rect_fit_ up to date with the window first.
   SurfaceRect();
   if (pointer_x_ != converted_x_ || pointer_y_ != converted_y_ || rect_fit_ != converted_fit_) {
     converted_x_ = pointer_x_;
