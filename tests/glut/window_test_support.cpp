@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,8 @@ extern char** environ;
 
 namespace window_test {
 namespace {
+
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
@@ -164,9 +167,19 @@ bool SameImage(const Image& a, const Image& b) {
 Image Screenshot(unsigned long window) {
   Display* display = TestDisplay();
   XWindowAttributes attributes;
-  if (XGetWindowAttributes(display, window, &attributes) == 0) throw std::runtime_error("no such window");
-  XImage* shot = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                           static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  XImage* shot = nullptr;
+  // A window that is not mapped yet, or that the program resizes between the two requests, makes
+  // the capture fail with BadMatch: asked again a little later, it succeeds.
+  for (int attempt = 0; shot == nullptr && attempt < 50; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (XGetWindowAttributes(display, window, &attributes) == 0) throw std::runtime_error("no such window");
+    if (attributes.map_state != IsViewable) continue;
+    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+    shot = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                     static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+  }
   if (shot == nullptr) throw std::runtime_error("XGetImage failed");
   Image image;
   image.width = attributes.width;
