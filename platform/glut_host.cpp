@@ -136,21 +136,29 @@ std::chrono::steady_clock::time_point CoarseNow() {
 
 std::string ExtendedKey(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
 
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+// The X window the host draws in, and whether an X request found it gone: another program may
+// destroy it, which FreeGLUT does not report.
+XID x_window = 0;
+bool x_window_gone = false;
+XErrorHandler default_x_error_handler = nullptr;
 
-// Whether the X window of the current GL context still exists: another program may have
-// destroyed it, which FreeGLUT does not report. Once it is gone, X errors are ignored for good,
-// since FreeGLUT still tidies the window up when the program ends.
-bool CurrentWindowExists() {
+// An error about the host's own window means it was destroyed: the host then ends as on a close
+// (FreeGLUT's drawing and tidying up meet the same error until the program ends). Any other error
+// is handled as Xlib would.
+int OnXError(Display* display, XErrorEvent* error) {
+  if (x_window != 0 && error->resourceid == x_window) {
+    x_window_gone = true;
+    return 0;
+  }
+  return default_x_error_handler != nullptr ? default_x_error_handler(display, error) : 0;
+}
+
+// Asks the X server whether the host's window still exists; the answer lands in x_window_gone.
+void CheckWindowExists() {
   Display* display = glXGetCurrentDisplay();
-  GLXDrawable window = glXGetCurrentDrawable();
-  if (display == nullptr || window == 0) return true;
-  XSync(display, False);
-  XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+  if (display == nullptr || x_window == 0) return;
   XWindowAttributes attributes;
-  if (XGetWindowAttributes(display, window, &attributes) == 0) return false;
-  XSetErrorHandler(previous);
-  return true;
+  if (XGetWindowAttributes(display, x_window, &attributes) == 0) x_window_gone = true;
 }
 
 }  // namespace
@@ -195,6 +203,11 @@ GlutHost::GlutHost(int argc, char** argv) {
   glutSpecialFunc(OnSpecial);
   glutCloseFunc(OnClose);
   glutWindowStatusFunc(OnWindowStatus);
+
+  x_window = glXGetCurrentDrawable();
+  x_window_gone = false;
+  XErrorHandler previous = XSetErrorHandler(OnXError);
+  if (previous != OnXError) default_x_error_handler = previous;
 
   GLenum glew = glewInit();
   if (glew != GLEW_OK) {
@@ -320,8 +333,9 @@ void GlutHost::Pump(bool always) {
     glutMainLoopEvent();
     if (hidden_ && !closed_ && now >= next_existence_check_) {
       next_existence_check_ = now + kExistenceCheckInterval;
-      if (!CurrentWindowExists()) OnClose();
+      CheckWindowExists();
     }
+    if (x_window_gone && !closed_) OnClose();
     if (closed_) throw WindowClosed{};
     audio_->Service();
     ApplyPointerVisibility();
