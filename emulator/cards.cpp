@@ -148,7 +148,7 @@ bool Emulator::CardReader() {
     ReadCardFile();
   } catch (const platform::RuntimeError& failure) {
     if (failure.number != platform::kFileNotFound && failure.number != platform::kInputPastEnd) throw;
-    platform::ReportFailure(kProgramName, failure);
+    failure_log_.Report(failure);
     files_.Close(kTransientFile);
     if (failure.number == platform::kFileNotFound) {
       ShowCardMissing(m.DialogTitle);

@@ -262,6 +262,7 @@ class Emulator {
   platform::Host& host_;
   platform::TextPage& page_;
   platform::Files files_;
+  platform::FailureLog failure_log_{kProgramName};
   bool ended_ = false;
   int exit_status_ = 0;
   // The key being executed in this pass and its step in a run (0 for a click), for failures that

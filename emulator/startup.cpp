@@ -342,12 +342,17 @@ void Emulator::RunPass() {
 }
 
 void Emulator::ErrorHandler(const platform::RuntimeError& failure) {
-  platform::ReportFailure(kProgramName, failure);
+  failure_log_.Report(failure);
   const int number = failure.number;
   // The transient file is only ever open within one action; one that a failure interrupted must not
   // block the next configuration, click-map or card file.
   files_.Close(kTransientFile);
-  if (number == platform::kSubscriptOutOfRange || number == platform::kIllegalFunctionCall) {
+  // A file that fails stops a run as these two do: a run that went on would meet the same failure
+  // at every step (a full disk fails every trace line), and the stop and reset keys are read only
+  // after a step has run. As after the stop key, the interrupted instruction is dropped.
+  if (platform::IsFileFailure(number) && machine_.Running != kFalse) machine_.PendingInstruction.clear();
+  if (number == platform::kSubscriptOutOfRange || number == platform::kIllegalFunctionCall ||
+      platform::IsFileFailure(number)) {
     machine_.Running = kFalse;
     BusyWait(0.4f);
   }

@@ -2,11 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/file_system.h"
@@ -68,24 +71,68 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Writes all bytes, retrying after interruptions and partial writes. On failure, written holds
-// how many bytes reached the file and errno the reason.
+// How long a write waits for an output that takes no data (a FIFO or device whose reader has
+// stopped reading) before it fails.
+constexpr std::chrono::milliseconds kOutputPatience{5000};
+
+// A file past the size limit (SIGXFSZ) or a pipe whose reader is gone (SIGPIPE) would end the
+// process; ignored, the write fails with EFBIG or EPIPE and is reported like any other failure.
+void IgnoreWriteSignals() {
+  static const bool ignored = [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+    return true;
+  }();
+  static_cast<void>(ignored);
+}
+
+// Writes all bytes, retrying after interruptions and partial writes, and waiting up to
+// kOutputPatience for an output that is not ready. On failure, written holds how many bytes
+// reached the file and errno the reason (ETIMEDOUT when the output stayed full).
 bool WriteAll(int descriptor, std::string_view bytes, std::size_t& written) {
   written = 0;
+  const auto deadline = std::chrono::steady_clock::now() + kOutputPatience;
   while (written < bytes.size()) {
     ssize_t got = write(descriptor, bytes.data() + written, bytes.size() - written);
-    if (got < 0) {
-      if (errno == EINTR) continue;
+    if (got >= 0) {
+      written += static_cast<std::size_t>(got);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd ready{descriptor, POLLOUT, 0};
+    if (left.count() <= 0 || (poll(&ready, 1, static_cast<int>(left.count())) == 0)) {
+      errno = ETIMEDOUT;
       return false;
     }
-    written += static_cast<std::size_t>(got);
   }
   return true;
 }
 
-// The number for a failed write: no room, or a file that may grow no larger, is a full disk.
+// The number for a failed write: no room, or a file that may grow no larger, is a full disk; an
+// output that took nothing for too long has timed out.
 int WriteError(int error_code) {
-  return error_code == ENOSPC || error_code == EDQUOT || error_code == EFBIG ? kDiskFull : kDeviceIoError;
+  if (error_code == ENOSPC || error_code == EDQUOT || error_code == EFBIG) return kDiskFull;
+  return error_code == ETIMEDOUT ? kDeviceTimeout : kDeviceIoError;
+}
+
+// The number for an output that cannot be opened: a FIFO with no reader or a device with nothing
+// behind it is unavailable, a missing directory is 76, anything else 75.
+int OpenForWritingError(int error_code) {
+  if (error_code == ENXIO || error_code == ENODEV) return kDeviceUnavailable;
+  return error_code == ENOENT || error_code == ENOTDIR ? kPathNotFound : kPathFileAccessError;
+}
+
+// A descriptor for writing. Opening does not wait (a FIFO without a reader would block until one
+// comes): an output that nobody takes now fails at once, and writes to one that stops taking
+// data wait at most kOutputPatience.
+int OpenForWriting(const std::string& path, int flags, std::string_view name) {
+  IgnoreWriteSignals();
+  int descriptor = open(path.c_str(), flags | O_WRONLY | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (descriptor < 0) Fail(OpenForWritingError(errno), name);
+  return descriptor;
 }
 
 // The error number for a failed open or unlink of path: 53 when its directory exists and the
@@ -215,9 +262,7 @@ std::string ReadFileBytes(std::string_view name, std::size_t limit) {
 namespace {
 
 int CreateFile(const std::string& path, std::string_view name) {
-  int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (descriptor < 0) Fail(errno == ENOENT || errno == ENOTDIR ? kPathNotFound : kPathFileAccessError, name);
-  return descriptor;
+  return OpenForWriting(path, O_CREAT | O_TRUNC, name);
 }
 
 }  // namespace
@@ -237,6 +282,7 @@ void WriteFileBytes(std::string_view name, std::string_view bytes) {
 void ReplaceFile(std::string_view name, std::string_view bytes) {
   std::string path = ResolvePath(name);
   std::string temporary = path + ".XXXXXX";
+  IgnoreWriteSignals();
   int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
   if (descriptor < 0) Fail(errno == ENOENT || errno == ENOTDIR ? kPathNotFound : kPathFileAccessError, name);
   // The new file takes the old one's permissions, or those of a newly created file.
@@ -424,15 +470,11 @@ void Files::Open(int number, std::string_view name, FileMode mode) {
     descriptor = OpenForReading(path, subject);
     slot->reader = std::make_unique<TextReader>(descriptor);
   } else {
-    int flags = O_WRONLY | O_CLOEXEC | (mode == FileMode::kOutput ? O_TRUNC : O_APPEND);
+    int flags = mode == FileMode::kOutput ? O_TRUNC : O_APPEND;
     // The default printer device is never created as a plain file.
     if (!printer.is_default) flags |= O_CREAT;
-    descriptor = open(path.c_str(), flags, 0644);
-    if (descriptor < 0) {
-      int error_code = errno;
-      if (printer.is_default && error_code == ENOENT) Fail(kFileNotFound, subject);
-      Fail(error_code == ENOENT || error_code == ENOTDIR ? kPathNotFound : kPathFileAccessError, subject);
-    }
+    if (printer.is_default && stat(path.c_str(), &info) != 0 && errno == ENOENT) Fail(kFileNotFound, subject);
+    descriptor = OpenForWriting(path, flags, subject);
     slot->descriptor = descriptor;
   }
   if (fstat(descriptor, &info) == 0) {

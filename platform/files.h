@@ -11,7 +11,13 @@
 // Every line written is handed to the operating system before the write returns, so nothing
 // written is lost when the program ends at once. A line is written whole or not at all: a write
 // that fails part-way cuts the file back to where the line began before the failure is raised
-// (61 when there is no room or the file may grow no larger, 57 for any other failure).
+// (61 when there is no room or the file may grow no larger, 57 for any other failure, a pipe
+// whose reader is gone included). A write never ends the process: the signals of a file past the
+// size limit and of a pipe without reader are ignored from the first output opened on.
+//
+// Outputs open without waiting: a FIFO with no reader, or a device with nothing behind it, fails
+// at once with 68. A write to an output that takes no data (its reader has stopped reading) waits
+// a few seconds, then fails with 24; lines shorter than the pipe's buffer reach a pipe whole.
 //
 // Reading takes what the reader asks for, line by line, never the whole file; a line keeps at most
 // its first kLongestLine bytes. Only a regular file can be read: any other name (a directory, a
@@ -103,8 +109,9 @@ class Files {
   // Opens slot 1-255 (else error 52). A slot in use fails with 55, as does a file already open
   // in another slot unless both are for input. Input: a missing file, or a name that is no regular
   // file, fails with 53, a missing directory with 76. Output: the file is created or emptied.
-  // Append: created when absent, written at its end. A printer port opens for output or append
-  // only (input fails with 54). Other failures to open raise 75.
+  // Append: created when absent, written at its end. An output nobody takes now fails with 68. A
+  // printer port opens for output or append only (input fails with 54). Other failures to open
+  // raise 75.
   void Open(int number, std::string_view name, FileMode mode);
   bool IsOpen(int number) const;
 
@@ -114,7 +121,7 @@ class Files {
   void CloseAll();
 
   // Writes the text and CR LF, whole or not at all. Error 52 when the slot is not open, 54 when
-  // it is open for input, 61 or 57 when the write fails.
+  // it is open for input, 61, 57 or 24 when the write fails.
   void WriteLine(int number, std::string_view text);
 
   // Reading, as TextReader says. Error 52 when the slot is not open, 54 when it is open for

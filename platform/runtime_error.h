@@ -18,6 +18,7 @@ struct RuntimeError {
 inline constexpr int kIllegalFunctionCall = 5;  // an argument outside its range
 inline constexpr int kOverflow = 6;
 inline constexpr int kSubscriptOutOfRange = 9;  // a fixed-size table indexed past its end
+inline constexpr int kDeviceTimeout = 24;       // an output that took no data for too long
 inline constexpr int kBadFileNumber = 52;       // a file slot outside 1-255, or not open
 inline constexpr int kFileNotFound = 53;        // also a name that is no regular file, for reading
 inline constexpr int kBadFileMode = 54;         // wrong direction for the slot; a bad screen-image file
@@ -26,7 +27,28 @@ inline constexpr int kDeviceIoError = 57;  // reading or writing failed for anot
 inline constexpr int kDiskFull = 61;       // no room left, or the file may grow no larger
 inline constexpr int kInputPastEnd = 62;
 inline constexpr int kPathFileAccessError = 75;  // exists but cannot be used (permissions, a directory)
+inline constexpr int kDeviceUnavailable = 68;    // an output with nobody behind it now (a FIFO, a device)
 inline constexpr int kPathNotFound = 76;
+
+// Whether the number is one the file and device services raise.
+constexpr bool IsFileFailure(int number) {
+  switch (number) {
+    case kDeviceTimeout:
+    case kBadFileNumber:
+    case kFileNotFound:
+    case kBadFileMode:
+    case kFileAlreadyOpen:
+    case kDeviceIoError:
+    case kDiskFull:
+    case kInputPastEnd:
+    case kDeviceUnavailable:
+    case kPathFileAccessError:
+    case kPathNotFound:
+      return true;
+    default:
+      return false;
+  }
+}
 
 [[noreturn]] inline void Fail(int number, std::string_view subject = {}) {
   throw RuntimeError{number, std::string(subject)};
@@ -36,9 +58,29 @@ inline constexpr int kPathNotFound = 76;
 std::string_view ErrorMessage(int number);
 
 // The one line a handler writes to standard error for a failure it receives:
-// "PROGRAM: error N (Message): subject", without ": subject" when the subject is empty.
+// "PROGRAM: error N (Message): subject", without ": subject" when the subject is empty. The subject
+// is written in UTF-8: what already is UTF-8 (a path from the environment, a key's glyph) stays,
+// other bytes are taken as code page 437, and control characters are written as \xHH, so that
+// the line stays one line.
 std::string FailureLine(std::string_view program, const RuntimeError& failure);
-void ReportFailure(std::string_view program, const RuntimeError& failure);
+// The failure lines of one program on standard error. A line the same as the last one written is
+// left out; before the next different line, and when the log ends, one line says how many were.
+class FailureLog {
+ public:
+  explicit FailureLog(std::string_view program) : program_(program) {}
+  ~FailureLog();
+  FailureLog(const FailureLog&) = delete;
+  FailureLog& operator=(const FailureLog&) = delete;
+
+  void Report(const RuntimeError& failure);
+
+ private:
+  void SayLeftOut();
+
+  std::string program_;
+  std::string last_;
+  unsigned long long left_out_ = 0;
+};
 
 // Runs the action; a failure in it that names nothing is given the subject on its way out.
 template <typename Action>

@@ -6,9 +6,6 @@ namespace translator {
 
 namespace {
 
-// The name the failure lines on standard error begin with.
-constexpr std::string_view kProgramName = "translator";
-
 constexpr int kBlack = 0;
 constexpr int kBlue = 1;
 constexpr int kLightGrey = 7;
@@ -62,12 +59,12 @@ void TranslatorProgram::Run() {
 }
 
 bool TranslatorProgram::HandleError(const platform::RuntimeError& failure) {
-  platform::ReportFailure(kProgramName, failure);
+  failure_log_.Report(failure);
   try {
     return FileErrorHandler(failure.number);
   } catch (const platform::RuntimeError& error) {
     // The handler could not show its message: end as after any other error.
-    platform::ReportFailure(kProgramName, error);
+    failure_log_.Report(error);
     return false;
   }
 }

@@ -51,6 +51,8 @@ class TranslatorProgram {
   platform::TextPage& page_;
   platform::Files& files_;
   Translation translation_;
+  // Failure lines on standard error, under the program's name.
+  platform::FailureLog failure_log_{"translator"};
   int error_row_ = 8;
   int error_column_ = 3;
   int error_count_ = 0;

@@ -1,8 +1,10 @@
 // Program memory: recording, the switches, the listing, stop and start, "RS", jumps and references.
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "program_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -399,6 +401,42 @@ TEST_F(StartStopTest, StartingWithThePointerOnStepZeroStopsAtOnce) {
   EXPECT_EQ(machine().Running, kFalse);
   EXPECT_EQ(machine().InstructionPointer, 0);
   EXPECT_TRUE(DebugLines().empty());
+}
+
+// A file that fills during an endless run stops the run at the failing step with one failure line,
+// instead of meeting the same failure at every pass with the stop keys unread; the keys then act.
+TEST_F(ProgramTest, AFileThatFillsDuringARunStopsIt) {
+  struct Case {
+    std::string name, command_line;
+    std::vector<std::string> steps;
+    std::string file;
+  } cases[] = {
+      {"the trace", "", {"AV", "+", "V"}, "p101dbg.prn"},
+      {"the tape", "/NODEBUG", {"AV", "+", "A" + kPrint, "V"}, "p101tape.prn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("p101dbg.prn");
+    std::filesystem::remove("p101tape.prn");
+    WriteConfiguration(" 2 ", "OFF", "OFF", "UNLOCK");
+    StartReady(c.command_line);
+    Place(c.steps);
+    Keys("1");
+    testing::internal::CaptureStderr();
+    {
+      test_support::FileSizeLimit limit(std::filesystem::file_size(c.file) + 1000);
+      Click("V");
+      RunToStop();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "TERVALO: error 61 (Disk full): " + c.file + "\n");
+    EXPECT_EQ(machine().Running, kFalse);
+    EXPECT_EQ(ReadFile(c.file).substr(ReadFile(c.file).size() - 2), "\r\n") << "whole lines only";
+
+    const std::string a = machine().A();
+    Keys("2+");
+    EXPECT_NE(machine().A(), a) << "keys act again";
+    EXPECT_EQ(TapeLines().back(), Line("2  +"));
+  }
 }
 
 }  // namespace

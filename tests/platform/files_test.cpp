@@ -1,8 +1,11 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -202,6 +205,81 @@ TEST_F(FilesTest, FailuresNameWhatTheyConcern) {
   }
   EXPECT_EQ(FailureLine("translator", RuntimeError{9}), "translator: error 9 (Subscript out of range)");
   EXPECT_EQ(FailureLine("TERVALO", RuntimeError{99, "x"}), "TERVALO: error 99 (Unprintable error): x");
+}
+
+// A failure line is one line of UTF-8 whatever the name holds: control characters escaped, code
+// page 437 bytes as their glyphs, UTF-8 (a path from the environment, a key's glyph) as it is.
+TEST(FailureLines, SubjectsAreOneLineOfUtf8) {
+  struct Case {
+    std::string subject, written;
+  } cases[] = {
+      {"p101\ntape.prn", "p101\\x0Atape.prn"},
+      {"a\tb\r\x7F", "a\\x09b\\x0D\\x7F"},
+      {"form\\p101.frm", "form\\p101.frm"},
+      {"\x82t\x82.TXT", "\u00e9t\u00e9.TXT"},
+      {"LPT1: (/home/jos\u00e9/fifo)", "LPT1: (/home/jos\u00e9/fifo)"},
+      {"step 3, key \u2193", "step 3, key \u2193"},
+      {"\x80\xE2\x86", "\u00c7\u0393\u00e5"},  // a stray continuation, a cut sequence
+      {"\xC0\xAF", "\u2514\u00bb"},            // an overlong form is no UTF-8
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FailureLine("TERVALO", RuntimeError{kFileNotFound, c.subject}),
+              "TERVALO: error 53 (File not found): " + c.written)
+        << c.subject;
+  }
+}
+
+// The same failure again and again (a full disk under a held key) is written once; the next
+// different line, or the end of the log, says how many were left out.
+TEST(FailureLines, ARepeatedLineIsWrittenOnceAndCounted) {
+  const RuntimeError full{kDiskFull, "p101dbg.prn"};
+  const RuntimeError missing{kFileNotFound, "schede\\p101card.007"};
+  testing::internal::CaptureStderr();
+  {
+    FailureLog log("TERVALO");
+    for (int i = 0; i < 3; ++i) log.Report(full);
+    log.Report(missing);
+    log.Report(full);
+    log.Report(full);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "TERVALO: error 61 (Disk full): p101dbg.prn\n"
+            "TERVALO: the failure above came 2 more times (left out)\n"
+            "TERVALO: error 53 (File not found): schede\\p101card.007\n"
+            "TERVALO: error 61 (Disk full): p101dbg.prn\n"
+            "TERVALO: the failure above came 1 more time (left out)\n");
+}
+
+// A FIFO (a print script's) as an output: with no reader it fails at once instead of waiting in
+// open; with one it takes whole lines; a reader that stops reading times the write out, and one
+// that is gone makes it fail without ending the process.
+TEST_F(FilesTest, AFifoOutputNeverBlocksNorEndsTheProgram) {
+  ASSERT_EQ(mkfifo("p101tape.prn", 0644), 0);
+  ASSERT_EQ(setenv("P101_LPT1", "p101tape.prn", 1), 0);
+  EXPECT_EQ(ErrorOf([&] { files_.Open(2, "p101tape.prn", FileMode::kAppend); }), kDeviceUnavailable);
+  EXPECT_EQ(ErrorOf([&] { files_.Open(4, "LPT1:", FileMode::kOutput); }), kDeviceUnavailable);
+
+  const int reader = open("p101tape.prn", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  files_.Open(4, "LPT1:", FileMode::kOutput);
+  files_.WriteLine(4, "   12.5 +");
+  char taken[64] = {};
+  EXPECT_EQ(read(reader, taken, sizeof taken), 11);
+  EXPECT_EQ(std::string(taken, 11), "   12.5 +\r\n");
+
+  // The reader stops reading: the pipe fills up, and the next line waits a while, then fails.
+  const int filler = open("p101tape.prn", O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(filler, 0);
+  const std::string block(4096, 'x');
+  while (write(filler, block.data(), block.size()) > 0) {
+  }
+  EXPECT_EQ(errno, EAGAIN);
+  close(filler);
+  EXPECT_EQ(ErrorOf([&] { files_.WriteLine(4, "   3 x"); }), kDeviceTimeout);
+
+  close(reader);
+  EXPECT_EQ(ErrorOf([&] { files_.WriteLine(4, "   3 x"); }), kDeviceIoError);
+  unsetenv("P101_LPT1");
 }
 
 // A full disk: the line that does not fit leaves no part of itself behind, and once there is

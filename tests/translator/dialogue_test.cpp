@@ -297,8 +297,10 @@ TEST_F(Dialogue, MissingLibraryClosesTheOutputSoTheNextTranslationCanRun) {
   WriteCrLfLines("PROG.TXT", {"+"});
   testing::internal::CaptureStderr();
   Run("prog\rkprog\rk\rx");
-  const std::string line = "translator: error 53 (File not found): p101lib.002\n";
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), line + line);
+  // The same failure twice: its line once, and at the end how many were left out.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "translator: error 53 (File not found): p101lib.002\n"
+            "translator: the failure above came 1 more time (left out)\n");
   EXPECT_EQ(After("prog\r").Text(23, 2, 20), " File non trovato ! ");
   EXPECT_EQ(After("prog\rkprog\r").Text(23, 2, 20), " File non trovato ! ");
   ExpectDialogueScreen(After("prog\rkprog\rk"));
