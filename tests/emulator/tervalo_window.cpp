@@ -15,17 +15,32 @@ void TervaloWindowTest::SetUp() {
   }
 }
 
-void TervaloWindowTest::Launch(const std::map<std::string, std::string>& environment) {
+void TervaloWindowTest::Start(const std::map<std::string, std::string>& environment,
+                              const std::vector<std::string>& options,
+                              const std::vector<std::string>& wrapper) {
   std::map<std::string, std::string> variables = {{"ALSOFT_DRIVERS", "null"}};
   variables.insert(environment.begin(), environment.end());
-  tervalo = std::make_unique<Process>(std::vector<std::string>{TERVALO_BINARY}, directory.Path(), variables);
+  std::vector<std::string> arguments = wrapper;
+  arguments.push_back(TERVALO_BINARY);
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  tervalo = std::make_unique<Process>(arguments, directory.Path(), variables, errors);
   window = FindWindow("P101 EMULATOR for KUMBRA");
+}
+
+void TervaloWindowTest::Launch(const std::map<std::string, std::string>& environment,
+                               const std::vector<std::string>& options,
+                               const std::vector<std::string>& wrapper) {
+  Start(environment, options, wrapper);
   ASSERT_TRUE(Eventually([&] {
     auto [width, height] = WindowSize(window);
     if (width == 800 && height == 600) return false;
     return Centre(Screenshot(window), 14, 68) == platform::EgaRgb(60);  // light red
   })) << "the keyboard was not shown";
   page_size = WindowSize(window);
+}
+
+std::string TervaloWindowTest::Errors() const {
+  return std::filesystem::exists(errors) ? test_support::ReadFile(errors) : "";
 }
 
 std::pair<int, int> TervaloWindowTest::Cell(Map map, char code) const {

@@ -23,9 +23,17 @@ class TervaloWindowTest : public ::testing::Test {
  protected:
   void SetUp() override;
 
-  // Starts TERVALO (sound on OpenAL Soft's null driver, plus the given variables) and waits until
-  // the keyboard is up: the window has left the picture's 800x600 and start-up has lit the red lamp.
-  void Launch(const std::map<std::string, std::string>& environment = {});
+  // Starts TERVALO (sound on OpenAL Soft's null driver, plus the given variables) with the command
+  // line options, through the command words of the wrapper (such as prlimit's) when given, its
+  // standard error to the file `errors`; returns once its window is there.
+  void Start(const std::map<std::string, std::string>& environment = {},
+             const std::vector<std::string>& options = {}, const std::vector<std::string>& wrapper = {});
+  // Start, then waits until the keyboard is up: the window has left the picture's 800x600 and
+  // start-up has lit the red lamp.
+  void Launch(const std::map<std::string, std::string>& environment = {},
+              const std::vector<std::string>& options = {}, const std::vector<std::string>& wrapper = {});
+  // What TERVALO has written to its standard error so far.
+  std::string Errors() const;
 
   // The cell (row, column) of the map that carries the code.
   std::pair<int, int> Cell(Map map, char code) const;
@@ -40,6 +48,8 @@ class TervaloWindowTest : public ::testing::Test {
   static platform::Rgb Centre(const Image& image, int row, int column);
 
   TempDirectory directory{"p101-tervalo"};
+  TempDirectory error_directory{"p101-errors"};
+  std::filesystem::path errors = error_directory.Path() / "stderr.txt";
   std::vector<std::vector<std::string>> maps;
   std::unique_ptr<Process> tervalo;
   unsigned long window = 0;

@@ -27,11 +27,14 @@ inline constexpr auto kPatience = 30s;
 using test_support::TempDirectory;
 
 // A program started in a directory with extra environment variables, its standard output read
-// line by line. Killed at the end if still running.
+// line by line, its standard error to a file when one is named (else the test's). It starts with
+// the default action of every signal, as from a shell, whatever the test process ignores. Killed
+// at the end if still running.
 class Process {
  public:
   Process(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
-          const std::map<std::string, std::string>& environment = {});
+          const std::map<std::string, std::string>& environment = {},
+          const std::filesystem::path& error_file = {});
   ~Process();
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;

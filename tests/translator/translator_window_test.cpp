@@ -33,9 +33,12 @@ class TranslatorWindow : public ::testing::Test {
     std::filesystem::create_directories(TRANSLATOR_SCREENS);
   }
 
-  void Start() {
-    process_ = std::make_unique<Process>(std::vector<std::string>{TRANSLATOR_BINARY}, dir_.Path(),
-                                         std::map<std::string, std::string>{{"ALSOFT_DRIVERS", "null"}});
+  // Starts the translator, through the command words of the wrapper (such as prlimit's) when
+  // given, its standard error to errors_.
+  void Start(std::vector<std::string> wrapper = {}) {
+    wrapper.push_back(TRANSLATOR_BINARY);
+    process_ = std::make_unique<Process>(
+        wrapper, dir_.Path(), std::map<std::string, std::string>{{"ALSOFT_DRIVERS", "null"}}, errors_);
     // The window can be screenshot once it is mapped.
     window_ = std::stoul(
         RunCommand({"xdotool", "search", "--sync", "--onlyvisible", "--limit", "1", "--name", kTitle}));
@@ -88,6 +91,8 @@ class TranslatorWindow : public ::testing::Test {
   }
 
   TempDirectory dir_;
+  TempDirectory error_dir_{"p101-errors"};
+  std::filesystem::path errors_ = error_dir_.Path() / "stderr.txt";
   std::unique_ptr<Process> process_;
   unsigned long window_ = 0;
 };
@@ -108,6 +113,19 @@ TEST_F(TranslatorWindow, ListingNameTypedInLowerCaseIsTranslated) {
   EXPECT_EQ(body,
             "\r\n:\r\n:\r\n:\r\n:M# = 26.4#\r\nB# = M#\r\n:INPUT M#\r\nVoce non trovata!\r\n"
             "CALL PrintMasked(B#, \" B\")\r\n\r\n");
+}
+
+// `ulimit -f` before starting: the output that reaches the limit fails as a full disk (its signal
+// would end the program mid-line); the translator beeps, clears and ends, the output in whole lines.
+TEST_F(TranslatorWindow, AFileSizeLimitEndsTheTranslationWithWholeLines) {
+  Start({"prlimit", "--fsize=1000", "--"});
+  TypeLine("prog");
+  EXPECT_EQ(Finish("2-size-limit.png"), 0);
+  EXPECT_EQ(ReadFile(errors_), "translator: error 61 (Disk full): PROG.BAS\n");
+  const std::string output = ReadFile(dir_.Path() / "PROG.BAS");
+  EXPECT_LE(output.size(), 1000u);
+  EXPECT_TRUE(output.ends_with("\r\n"));
+  EXPECT_TRUE(ReadFile(dir_.Path() / "p101lib.001").starts_with(output));
 }
 
 TEST_F(TranslatorWindow, StarListsTheListingsAndAnEmptyAnswerEnds) {

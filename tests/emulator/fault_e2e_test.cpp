@@ -1,0 +1,175 @@
+// The real TERVALO under faults that real machines have, started as from a shell (every signal at
+// its default action): a file-size limit, a print script on a FIFO that stops, a FIFO with no
+// reader at start-up, and a file system that fills while a program runs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+#include "emulator/key_codes.h"
+#include "support/files.h"
+#include "tervalo_window.h"
+
+namespace {
+
+using namespace window_test;
+using test_support::ReadCrLfLines;
+using test_support::ReadFile;
+using test_support::WriteFile;
+
+std::string Line(const std::string& text) { return std::string(28 - text.size(), ' ') + text; }
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+class TervaloFaults : public TervaloWindowTest {
+ protected:
+  void SetUp() override {
+    TervaloWindowTest::SetUp();
+    WriteFile(directory.Path() / "p101.inf", " 2 \r\nOFF\r\nOFF\r\nUNLOCK\r\n");
+  }
+
+  // Clicks the key and gives it the executor's pause and some room.
+  void Press(char code, int button = 1) {
+    ClickCell(Cell(Map::kCalculator, code), button);
+    std::this_thread::sleep_for(600ms);
+  }
+
+  // Powers off and expects the program to end normally: it was alive all along.
+  void PowerOff() {
+    Press('O');
+    EXPECT_EQ(tervalo->Wait(), std::optional<int>(0)) << Errors();
+  }
+
+  bool ErrorsSay(const std::string& line) {
+    return Eventually([&] { return Errors().find(line + "\n") != std::string::npos; });
+  }
+};
+
+// `ulimit -f 4` before starting: the tape line that would pass the limit fails as a full disk
+// (the signal of the limit would end the program), and is cut back off the file.
+TEST_F(TervaloFaults, AFileSizeLimitFailsTheLineInsteadOfEndingTheProgram) {
+  const std::string earlier = [] {
+    std::string lines;
+    for (int i = 0; i < 136; ++i) lines += Line("1  +") + "\r\n";
+    return lines;
+  }();
+  ASSERT_EQ(earlier.size(), 4096u - 16u);
+  WriteFile(directory.Path() / "p101tape.prn", earlier);
+  Launch({}, {}, {"prlimit", "--fsize=4096", "--"});
+  Press('t');
+  Press('1');
+  Press('+');
+  EXPECT_TRUE(ErrorsSay("TERVALO: error 61 (Disk full): p101tape.prn")) << Errors();
+  EXPECT_EQ(ReadFile(directory.Path() / "p101tape.prn"), earlier);
+  PowerOff();
+}
+
+// A print script on a FIFO: lines reach it while it reads; once it has ended, a line fails as a
+// device error (the signal of a pipe without reader would end the program) and the keys go on.
+TEST_F(TervaloFaults, APrinterFifoWhoseReaderEndsFailsTheLine) {
+  const std::filesystem::path fifo = directory.Path() / "printer.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  // Not inherited by the program, which would then be a reader itself.
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  Launch({{"P101_LPT1", fifo.string()}}, {"/PRINTER1"});
+  Press('t');
+  Press('1');
+  Press('+');
+  std::string printed;
+  ASSERT_TRUE(Eventually([&] {
+    char buffer[256];
+    const ssize_t got = read(reader, buffer, sizeof buffer);
+    if (got > 0) printed.append(buffer, static_cast<std::size_t>(got));
+    return printed.find("\r\n") != std::string::npos;
+  }));
+  EXPECT_EQ(printed, Line("1  +") + "\r\n");
+
+  close(reader);
+  Press('2');
+  Press('+');
+  EXPECT_TRUE(ErrorsSay("TERVALO: error 57 (Device I/O error): LPT1: (" + fifo.string() + ")")) << Errors();
+  EXPECT_EQ(ReadCrLfLines(directory.Path() / "p101tape.prn"),
+            (std::vector<std::string>{Line("1  +"), Line("2  +")}))
+      << "the tape file still gets every line";
+  PowerOff();
+}
+
+// A FIFO that nobody reads yet as the tape or debug file: start-up fails at that step at once
+// instead of waiting in open(), and closing the window ends the program.
+TEST_F(TervaloFaults, AFifoWithoutReaderFailsStartUpAndTheWindowCloses) {
+  for (const char* file : {"p101tape.prn", "p101dbg.prn"}) {
+    SCOPED_TRACE(file);
+    std::filesystem::remove(directory.Path() / "p101tape.prn");
+    std::filesystem::remove(errors);
+    ASSERT_EQ(mkfifo((directory.Path() / file).c_str(), 0644), 0);
+    Start();
+    EXPECT_TRUE(ErrorsSay(std::string("TERVALO: error 68 (Device unavailable): ") + file)) << Errors();
+    RequestClose(window);
+    EXPECT_EQ(tervalo->Wait(10s), std::optional<int>(0)) << Errors();
+    std::filesystem::remove(directory.Path() / file);
+  }
+}
+
+// A small file system of its own, mounted while the test lives; needs the right to mount.
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(const std::filesystem::path& at) : at_(at) {
+    std::filesystem::create_directories(at_);
+    mounted_ = mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  bool Mounted() const { return mounted_; }
+
+ private:
+  std::filesystem::path at_;
+  bool mounted_ = false;
+};
+
+// The debug trace, on a file system that fills, of an endless program (about 8 MB of trace a
+// second): the run stops at the failing step with one failure line instead of spinning on it,
+// and the keys act again.
+TEST_F(TervaloFaults, ADiskThatFillsDuringARunStopsTheRun) {
+  TempDirectory mount_point{"p101-small-disk"};
+  SmallFileSystem disk(mount_point.Path() / "disk");
+  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  std::filesystem::create_symlink(mount_point.Path() / "disk" / "p101dbg.prn",
+                                  directory.Path() / "p101dbg.prn");
+
+  Launch();
+  Press('t');
+  // Record AV, +, V: a loop that adds M to A for ever; then start it at its V.
+  Press('r');
+  for (char code : std::string("AV+V")) Press(code);
+  Press('r');
+  Press('1');
+  Press('S');
+  ASSERT_TRUE(ErrorsSay("TERVALO: error 61 (Disk full): p101dbg.prn")) << Errors();
+
+  // Stopped: a key acts, and nothing more is written to standard error.
+  Press('A');
+  Press(kDiamond);
+  ASSERT_TRUE(Eventually([&] {
+    const auto tape = ReadCrLfLines(directory.Path() / "p101tape.prn");
+    return !tape.empty() && tape.back().ends_with(std::string("A") + kDiamond);
+  }));
+  PowerOff();
+  EXPECT_EQ(Count(Errors(), "\n"), 1u) << Errors();
+  const std::string trace = ReadFile(directory.Path() / "p101dbg.prn");
+  EXPECT_GT(trace.size(), 32768u);
+  EXPECT_TRUE(trace.ends_with("\r\n")) << "whole lines only";
+}
+
+}  // namespace
