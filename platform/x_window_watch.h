@@ -1,0 +1,32 @@
+// Watches the X window a host draws in for its destruction by another program, which FreeGLUT
+// does not report. A destroyed window shows itself in two ways: an X error about it (FreeGLUT's
+// drawing meets one), or the window turning hidden, after which the X server is asked every
+// 100 ms whether it still exists.
+#pragma once
+
+#include <chrono>
+
+namespace platform {
+
+class XWindowWatch {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Starts watching the window (its X id; Xlib's own header is left out, as its names clash with
+  // the programs') and installs the X error handler. Only one watch may exist at a time.
+  explicit XWindowWatch(unsigned long window);
+  XWindowWatch(const XWindowWatch&) = delete;
+  XWindowWatch& operator=(const XWindowWatch&) = delete;
+
+  // The window was hidden or shown again.
+  void SetHidden(bool hidden);
+  // Whether the window is known to be gone: an X error said so, or, while it is hidden and a
+  // check is due at `now`, the X server no longer knows it.
+  bool Gone(Clock::time_point now);
+
+ private:
+  bool hidden_ = false;
+  Clock::time_point next_check_{};
+};
+
+}  // namespace platform
