@@ -182,7 +182,9 @@ GlutHost::GlutHost(int argc, char** argv) {
 GlutHost::~GlutHost() {
   // The window's callbacks find no host from here on.
   live_ = nullptr;
-  if (!closed_ && window_ != 0) {
+  if (window_ != 0) {
+    // FreeGLUT still holds a window destroyed from outside: it lets it go here, while the watch
+    // takes the X error that brings, and not at exit, where Xlib's handler would end on it.
     renderer_.reset();
     glutDestroyWindow(window_);
     glutMainLoopEvent();
@@ -263,7 +265,10 @@ void GlutHost::Pump(bool always) {
   if (always || now - last_events_ >= kEventInterval) {
     last_events_ = now;
     glutMainLoopEvent();
-    if (!closed_ && window_watch_->Gone(now)) OnClose();
+    if (!closed_ && window_watch_->Gone(now)) {
+      closed_ = true;
+      renderer_->WindowGone();
+    }
     if (closed_) throw WindowClosed{};
     audio_->Service();
     ApplyPointerVisibility();
@@ -314,7 +319,7 @@ void GlutHost::FitWindow() {
 
 void GlutHost::ApplyPointerVisibility() {
   bool visible = PointerVisible();
-  if (visible == pointer_shown_ || window_ == 0) return;
+  if (visible == pointer_shown_ || closed_) return;
   glutSetCursor(visible ? GLUT_CURSOR_LEFT_ARROW : GLUT_CURSOR_NONE);
   pointer_shown_ = visible;
 }
@@ -403,7 +408,7 @@ std::string GlutHost::Environment(std::string_view name) {
 // --- Window and start-up display ---
 
 void GlutHost::SetTitle(std::string_view title) {
-  if (window_ == 0) return;
+  if (closed_) return;
   std::string latin1;
   for (char byte : title) {
     char32_t character = Cp437ToUnicode(static_cast<std::uint8_t>(byte));
@@ -432,7 +437,7 @@ void GlutHost::ShowPicture(std::string_view file) {
 }
 
 void GlutHost::MoveWindow(int x, int y) {
-  if (window_ != 0) glutPositionWindow(x, y);
+  if (!closed_) glutPositionWindow(x, y);
 }
 
 void GlutHost::LoadFont(std::string_view file, int size, std::string_view style) {

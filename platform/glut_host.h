@@ -116,10 +116,10 @@ class GlutHost : public Host {
   std::unique_ptr<AudioOutput> audio_;
   std::string command_line_;
   SystemFonts system_fonts_;
-  int window_ = 0;
+  int window_ = 0;  // FreeGLUT's window, 0 once FreeGLUT has destroyed it
   bool closed_ = false;
-  std::unique_ptr<PageRenderer> renderer_;  // from the moment the window's GL context is up
   std::unique_ptr<XWindowWatch> window_watch_;
+  std::unique_ptr<PageRenderer> renderer_;  // from the moment the window's GL context is up
 
   Clock::time_point last_events_{};
   // What the polls saw, to tell whether anything new happened.

@@ -28,7 +28,7 @@ class PageRenderer {
   PageRenderer(const PageRenderer&) = delete;
   PageRenderer& operator=(const PageRenderer&) = delete;
 
-  // The window and its context are gone: nothing is drawn or deleted any more.
+  // The window is gone, and its context with it: nothing is drawn or deleted any more.
   void WindowGone() { window_gone_ = true; }
   // The window's new size in pixels.
   void Resize(int width, int height);

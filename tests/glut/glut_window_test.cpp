@@ -409,6 +409,25 @@ TEST(Window, ClosingOrDestroyingTheWindowEndsTheProgramWithEveryWrittenLineOnDis
   }
 }
 
+// X errors that do not say the window is gone, one of them with the window's id as its bad
+// value, are written and the program goes on; the handler found at the start comes back at the end.
+TEST(Window, OtherXErrorsAreWrittenAndTheProgramGoesOn) {
+  TempDirectory directory;
+  RunningProbe probe({"xerror"}, directory.Path());
+  EXPECT_TRUE(probe.process.LineStartingWith("glut_probe: X error ignored: BadPixmap"))
+      << probe.process.Transcript();
+  std::optional<std::string> atom = probe.process.LineStartingWith("glut_probe: X error ignored: BadAtom");
+  ASSERT_TRUE(atom) << probe.process.Transcript();
+  std::ostringstream window_id;
+  window_id << "resource 0x" << std::hex << probe.window << ")";
+  EXPECT_TRUE(atom->ends_with(window_id.str())) << *atom;
+  ASSERT_TRUE(probe.process.LineStartingWith("survived")) << probe.process.Transcript();
+  RunCommand({"xdotool", "windowfocus", "--sync", std::to_string(probe.window)});
+  RunCommand({"xdotool", "key", "x"});
+  EXPECT_TRUE(probe.process.LineStartingWith("own handler 4")) << probe.process.Transcript();
+  EXPECT_EQ(probe.process.Wait(), 0);
+}
+
 std::map<std::string, std::string> WithWaitingEditor(const std::filesystem::path& directory) {
   std::map<std::string, std::string> environment = kSilent;
   environment["P101_EDITOR"] = WriteWaitingEditor(directory).string();
