@@ -42,8 +42,9 @@ constexpr std::uintmax_t kLargestPictureFile = 64u << 20;
 constexpr std::uintmax_t kLargestFontFile = 64u << 20;
 constexpr int kLargestGraphicsSide = 16384;
 
-// The whole file, or nothing when it cannot be read or is larger than the limit.
-std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, std::uintmax_t limit) {
+// The whole file, or nothing when it cannot be read or is larger than the limit (where
+// ReadFileBytes of file_system.h reads a file's first bytes up to its limit).
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path, std::uintmax_t limit) {
   std::error_code error;
   if (path.empty() || !std::filesystem::is_regular_file(path, error)) return std::nullopt;
   std::uintmax_t size = std::filesystem::file_size(path, error);
@@ -143,7 +144,7 @@ GlutHost::GlutHost(int argc, char** argv) {
   command_line_ = JoinCommandLine(argc, argv);
 
   std::unique_ptr<FontAtlas> font;
-  auto default_bytes = ReadFileBytes(StandInFont(), kLargestFontFile);
+  auto default_bytes = ReadWholeFile(StandInFont(), kLargestFontFile);
   try {
     if (default_bytes) {
       font = std::make_unique<FontAtlas>(*default_bytes, &system_fonts_, kDefaultFontSize, kDefaultFontStyle);
@@ -374,7 +375,7 @@ void GlutHost::Delay(double seconds) {
 // --- Sound ---
 
 long GlutHost::OpenSound(const std::string& path, std::string_view) {
-  auto bytes = ReadFileBytes(path, kLargestSoundFile);
+  auto bytes = ReadWholeFile(path, kLargestSoundFile);
   if (!bytes) return 0;
   std::optional<PcmSound> sound = ReadWav(*bytes);
   if (!sound) return 0;
@@ -428,7 +429,7 @@ void GlutHost::OpenGraphicsPage(int width, int height) {
 void GlutHost::ShowPicture(std::string_view file) {
   std::string path = ResolvePath(file);
   if (!IsFile(path)) Fail(kFileNotFound);
-  auto bytes = ReadFileBytes(path, kLargestPictureFile);
+  auto bytes = ReadWholeFile(path, kLargestPictureFile);
   if (!bytes) Fail(kIllegalFunctionCall);
   std::optional<Picture> picture = DecodePicture(*bytes);
   if (!picture) Fail(kIllegalFunctionCall);
@@ -444,7 +445,7 @@ void GlutHost::LoadFont(std::string_view file, int size, std::string_view style)
   std::string path = ResolvePath(file);
   if (!IsFile(path)) path = StandInFont();
   if (!IsFile(path)) Fail(kFileNotFound);
-  auto bytes = ReadFileBytes(path, kLargestFontFile);
+  auto bytes = ReadWholeFile(path, kLargestFontFile);
   if (!bytes) Fail(kIllegalFunctionCall);
   renderer_->SetFont(std::make_unique<FontAtlas>(*bytes, &system_fonts_, size, style));
   if (renderer_->TextShown()) FitWindow();
