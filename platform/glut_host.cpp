@@ -37,7 +37,6 @@ constexpr auto kQuietSleep = 1ms;
 // A program that has changed nothing on the page and received no key or click for this long is
 // waiting: its mouse and timer reads sleep from then on.
 constexpr auto kQuietAfter = 20ms;
-constexpr std::uintmax_t kLargestSoundFile = 128u << 20;
 constexpr std::uintmax_t kLargestPictureFile = 64u << 20;
 constexpr std::uintmax_t kLargestFontFile = 64u << 20;
 constexpr int kLargestGraphicsSide = 16384;
@@ -375,11 +374,8 @@ void GlutHost::Delay(double seconds) {
 // --- Sound ---
 
 long GlutHost::OpenSound(const std::string& path, std::string_view) {
-  auto bytes = ReadWholeFile(path, kLargestSoundFile);
-  if (!bytes) return 0;
-  std::optional<PcmSound> sound = ReadWav(*bytes);
-  if (!sound) return 0;
-  return audio_->Load(*sound);
+  std::optional<PcmSound> sound = ReadWavFile(path, audio_->Rate());
+  return sound ? audio_->Load(std::move(*sound)) : 0;
 }
 
 void GlutHost::SetSoundVolume(long handle, double level) { audio_->SetVolume(handle, level); }

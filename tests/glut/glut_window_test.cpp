@@ -579,9 +579,7 @@ struct Heard {
 };
 
 Heard Listen(const std::filesystem::path& file) {
-  std::string bytes = ReadFile(file);
-  std::optional<platform::PcmSound> sound =
-      platform::ReadWav(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  std::optional<platform::PcmSound> sound = platform::ReadWavFile(file.string(), 0);
   if (!sound) throw std::runtime_error("no WAV file was written");
   std::vector<int> left;
   for (std::size_t k = 0; k < sound->samples.size(); k += static_cast<std::size_t>(sound->channels)) {
@@ -682,6 +680,20 @@ TEST(Sound, WaveFilePlaysAtItsPitchAndLengthAfterResampling) {
     Heard heard = Listen(directory.Path() / "played.wav");
     EXPECT_NEAR(heard.frequency, sound.frequency, sound.frequency / 100) << sound.rate;
     EXPECT_NEAR(heard.seconds, 0.5, 0.01) << sound.rate;
+  }
+}
+
+// 22,050 Hz mono is held at the output's rate (44,100 or 48,000 Hz), twice as large or more: 20 s
+// take less than 2 MiB there, 30 s more, and that sound is not opened.
+TEST(Sound, ASoundTooLargeAtTheOutputsRateIsNotOpened) {
+  for (auto [seconds, opened] : {std::pair{20.0, true}, std::pair{30.0, false}}) {
+    TempDirectory directory;
+    WriteSine(directory.Path() / "long.wav", 22050, 16, 1, 440, seconds);
+    Process probe({GLUT_PROBE, "play", "long.wav"}, directory.Path(), kSilent);
+    std::optional<std::string> handle = probe.LineStartingWith("handle ");
+    ASSERT_TRUE(handle) << probe.Transcript();
+    EXPECT_EQ(*handle != "handle 0", opened) << seconds << " s: " << *handle;
+    EXPECT_EQ(probe.Wait(), opened ? 0 : 1) << seconds << " s";
   }
 }
 
