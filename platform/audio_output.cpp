@@ -38,26 +38,27 @@ PcmSound Resample(const PcmSound& sound, int rate) {
   std::size_t frames = sound.samples.size() / channels;
   auto wanted = static_cast<std::size_t>(
       std::ceil(static_cast<double>(frames) * rate / static_cast<double>(sound.rate)));
-  // The input, then zeros enough to push the resampler's delay line out (twice its latency, as
-  // skipping the leading zeros holds back that much more).
-  std::vector<spx_int16_t> input(sound.samples.begin(), sound.samples.end());
-  auto flush = static_cast<std::size_t>(2 * speex_resampler_get_input_latency(state) + 1);
-  input.resize(input.size() + flush * channels, 0);
   result.samples.resize((wanted + 64) * channels);
-
-  std::size_t in_done = 0;
-  std::size_t out_done = 0;
-  std::size_t in_frames = input.size() / channels;
   std::size_t out_frames = result.samples.size() / channels;
-  while (in_done < in_frames && out_done < out_frames) {
-    auto in_length = static_cast<spx_uint32_t>(in_frames - in_done);
-    auto out_length = static_cast<spx_uint32_t>(out_frames - out_done);
-    speex_resampler_process_interleaved_int(state, input.data() + in_done * channels, &in_length,
-                                            result.samples.data() + out_done * channels, &out_length);
-    if (in_length == 0 && out_length == 0) break;
-    in_done += in_length;
-    out_done += out_length;
-  }
+  std::size_t out_done = 0;
+  auto feed = [&](const spx_int16_t* input, std::size_t in_frames) {
+    std::size_t in_done = 0;
+    while (in_done < in_frames && out_done < out_frames) {
+      auto in_length = static_cast<spx_uint32_t>(in_frames - in_done);
+      auto out_length = static_cast<spx_uint32_t>(out_frames - out_done);
+      speex_resampler_process_interleaved_int(state, input + in_done * channels, &in_length,
+                                              result.samples.data() + out_done * channels, &out_length);
+      if (in_length == 0 && out_length == 0) break;
+      in_done += in_length;
+      out_done += out_length;
+    }
+  };
+  feed(sound.samples.data(), frames);
+  // Then zeros enough to push the resampler's delay line out (twice its latency, as skipping the
+  // leading zeros holds back that much more).
+  auto flush = static_cast<std::size_t>(2 * speex_resampler_get_input_latency(state) + 1);
+  std::vector<spx_int16_t> zeros(flush * channels, 0);
+  feed(zeros.data(), flush);
   speex_resampler_destroy(state);
   result.samples.resize(std::min(out_done, wanted) * channels);
   return result;
@@ -98,14 +99,14 @@ AudioOutput::~AudioOutput() {
   alcCloseDevice(device_);
 }
 
-long AudioOutput::Load(const PcmSound& sound) {
-  PcmSound converted = Resample(sound, rate_);
-  if (converted.samples.empty()) converted.samples.assign(static_cast<std::size_t>(converted.channels), 0);
+long AudioOutput::Load(PcmSound sound) {
+  if (sound.rate != rate_) sound = Resample(sound, rate_);
+  if (sound.samples.empty()) sound.samples.assign(static_cast<std::size_t>(sound.channels), 0);
   alGetError();
   Sound entry;
   alGenBuffers(1, &entry.buffer);
-  alBufferData(entry.buffer, FormatOf(converted.channels), converted.samples.data(),
-               static_cast<ALsizei>(converted.samples.size() * sizeof(std::int16_t)), rate_);
+  alBufferData(entry.buffer, FormatOf(sound.channels), sound.samples.data(),
+               static_cast<ALsizei>(sound.samples.size() * sizeof(std::int16_t)), rate_);
   alGenSources(1, &entry.source);
   alSourcei(entry.source, AL_BUFFER, static_cast<ALint>(entry.buffer));
   if (alGetError() != AL_NO_ERROR) {

@@ -32,7 +32,7 @@ class AudioOutput {
   int Rate() const { return rate_; }
 
   // A handle above 0 for the sound, ready to play; 0 when OpenAL refuses it.
-  long Load(const PcmSound& sound);
+  long Load(PcmSound sound);
   // Gain 0 to 1.
   void SetVolume(long handle, double level);
   // Starts the sound from its beginning and returns.

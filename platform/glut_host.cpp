@@ -4,15 +4,12 @@
 // clang-format off
 #include <GL/glew.h>
 #include <GL/freeglut.h>
-#include <GL/glu.h>
 #include <GL/glx.h>
 // clang-format on
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -34,28 +31,19 @@ constexpr int kDefaultFontSize = 20;
 constexpr std::string_view kDefaultFontStyle = "monospace,bold";
 constexpr int kBareCellWidth = 12;  // cells before any font could be loaded
 constexpr int kBareCellHeight = 24;
-constexpr int kUnitsPerCell = 8;
 constexpr double kTicksPerSecond = 18.2;
-constexpr auto kFrameInterval = 16ms;
 constexpr auto kEventInterval = 1ms;
 constexpr auto kQuietSleep = 1ms;
 // A program that has changed nothing on the page and received no key or click for this long is
 // waiting: its mouse and timer reads sleep from then on.
 constexpr auto kQuietAfter = 20ms;
-constexpr auto kBlinkHalfPeriod = 267ms;
-constexpr std::uintmax_t kLargestSoundFile = 128u << 20;
 constexpr std::uintmax_t kLargestPictureFile = 64u << 20;
 constexpr std::uintmax_t kLargestFontFile = 64u << 20;
 constexpr int kLargestGraphicsSide = 16384;
-constexpr int kLeftButton = 1;
-constexpr int kRightButton = 2;
-// Presses kept for the program's status reads; later ones are dropped while it is full.
-constexpr std::size_t kPressesKept = 32;
-// How often a hidden window is asked whether it still exists.
-constexpr auto kExistenceCheckInterval = 100ms;
 
-// The whole file, or nothing when it cannot be read or is larger than the limit.
-std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, std::uintmax_t limit) {
+// The whole file, or nothing when it cannot be read or is larger than the limit (where
+// ReadFileBytes of file_system.h reads a file's first bytes up to its limit).
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path, std::uintmax_t limit) {
   std::error_code error;
   if (path.empty() || !std::filesystem::is_regular_file(path, error)) return std::nullopt;
   std::uintmax_t size = std::filesystem::file_size(path, error);
@@ -136,31 +124,6 @@ std::chrono::steady_clock::time_point CoarseNow() {
 
 std::string ExtendedKey(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
 
-// The X window the host draws in, and whether an X request found it gone: another program may
-// destroy it, which FreeGLUT does not report.
-XID x_window = 0;
-bool x_window_gone = false;
-XErrorHandler default_x_error_handler = nullptr;
-
-// An error about the host's own window means it was destroyed: the host then ends as on a close
-// (FreeGLUT's drawing and tidying up meet the same error until the program ends). Any other error
-// is handled as Xlib would.
-int OnXError(Display* display, XErrorEvent* error) {
-  if (x_window != 0 && error->resourceid == x_window) {
-    x_window_gone = true;
-    return 0;
-  }
-  return default_x_error_handler != nullptr ? default_x_error_handler(display, error) : 0;
-}
-
-// Asks the X server whether the host's window still exists; the answer lands in x_window_gone.
-void CheckWindowExists() {
-  Display* display = glXGetCurrentDisplay();
-  if (display == nullptr || x_window == 0) return;
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(display, x_window, &attributes) == 0) x_window_gone = true;
-}
-
 }  // namespace
 
 GlutHost* GlutHost::live_ = nullptr;
@@ -179,19 +142,19 @@ GlutHost::GlutHost(int argc, char** argv) {
   glutInit(&argc, argv);
   command_line_ = JoinCommandLine(argc, argv);
 
-  auto default_bytes = ReadFileBytes(StandInFont(), kLargestFontFile);
+  std::unique_ptr<FontAtlas> font;
+  auto default_bytes = ReadWholeFile(StandInFont(), kLargestFontFile);
   try {
     if (default_bytes) {
-      font_ =
-          std::make_unique<FontAtlas>(*default_bytes, &system_fonts_, kDefaultFontSize, kDefaultFontStyle);
+      font = std::make_unique<FontAtlas>(*default_bytes, &system_fonts_, kDefaultFontSize, kDefaultFontStyle);
     }
   } catch (const RuntimeError&) {
-    font_.reset();
+    font.reset();
   }
-  if (!font_) font_ = std::make_unique<FontAtlas>(kBareCellWidth, kBareCellHeight);
+  if (!font) font = std::make_unique<FontAtlas>(kBareCellWidth, kBareCellHeight);
 
   glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
-  glutInitWindowSize(kPageColumns * CellWidth(), Page().Rows() * CellHeight());
+  glutInitWindowSize(kPageColumns * font->CellWidth(), Page().Rows() * font->CellHeight());
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
   window_ = glutCreateWindow("");
   glutDisplayFunc(OnDisplay);
@@ -203,11 +166,7 @@ GlutHost::GlutHost(int argc, char** argv) {
   glutSpecialFunc(OnSpecial);
   glutCloseFunc(OnClose);
   glutWindowStatusFunc(OnWindowStatus);
-
-  x_window = glXGetCurrentDrawable();
-  x_window_gone = false;
-  XErrorHandler previous = XSetErrorHandler(OnXError);
-  if (previous != OnXError) default_x_error_handler = previous;
+  window_watch_ = std::make_unique<XWindowWatch>(glXGetCurrentDrawable());
 
   GLenum glew = glewInit();
   if (glew != GLEW_OK) {
@@ -215,45 +174,33 @@ GlutHost::GlutHost(int argc, char** argv) {
                  reinterpret_cast<const char*>(glewGetErrorString(glew)));
     std::exit(EXIT_FAILURE);
   }
-  window_width_ = glutGet(GLUT_WINDOW_WIDTH);
-  window_height_ = glutGet(GLUT_WINDOW_HEIGHT);
-  GLuint textures[2] = {0, 0};
-  glGenTextures(2, textures);
-  page_texture_ = textures[0];
-  graphics_texture_ = textures[1];
-  for (GLuint texture : textures) {
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  }
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  renderer_ = std::make_unique<PageRenderer>(Page(), std::move(font));
+  renderer_->Resize(glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
   ApplyPointerVisibility();
 }
 
 GlutHost::~GlutHost() {
-  if (!closed_ && window_ != 0) {
-    GLuint textures[2] = {page_texture_, graphics_texture_};
-    glDeleteTextures(2, textures);
+  // The window's callbacks find no host from here on.
+  live_ = nullptr;
+  if (window_ != 0) {
+    // FreeGLUT still holds a window destroyed from outside: it lets it go here, while the watch
+    // takes the X error that brings, and not at exit, where Xlib's handler would end on it.
+    renderer_.reset();
     glutDestroyWindow(window_);
     glutMainLoopEvent();
   }
   audio_.reset();
-  live_ = nullptr;
 }
 
 // --- Events ---
 
 void GlutHost::OnDisplay() {
-  if (live_ != nullptr) live_->needs_frame_ = true;
+  if (live_ != nullptr) live_->renderer_->RequestFrame();
 }
 
 void GlutHost::OnReshape(int width, int height) {
   if (live_ == nullptr) return;
-  live_->window_width_ = std::max(width, 1);
-  live_->window_height_ = std::max(height, 1);
-  live_->needs_frame_ = true;
+  live_->renderer_->Resize(width, height);
   live_->last_activity_ = CoarseNow();
 }
 
@@ -265,22 +212,10 @@ void GlutHost::OnMouse(int button, int state, int x, int y) {
   if (bit == 0) return;
   live_->last_activity_ = CoarseNow();
   if (state == GLUT_DOWN) {
-    live_->Press(bit, x, y);
+    live_->mouse_.Press(bit, live_->renderer_->ToMouseUnits(x, y));
   } else {
-    live_->buttons_down_ &= ~bit;
+    live_->mouse_.Release(bit);
   }
-}
-
-void GlutHost::Press(int bit, int x, int y) {
-  MousePoint point = ToMouseUnits(x, y);
-  if (!point.on_page) return;
-  if (!presses_.empty() && (presses_.back().buttons & ~buttons_down_) == 0) {
-    // Its buttons are all still held: a status read now would see both.
-    presses_.back().buttons |= bit;
-  } else if (presses_.size() < kPressesKept) {
-    presses_.push_back({buttons_down_ | bit, point.x, point.y});
-  }
-  buttons_down_ |= bit;
 }
 
 void GlutHost::OnMotion(int x, int y) {
@@ -315,12 +250,11 @@ void GlutHost::OnClose() {
   if (live_ == nullptr) return;
   live_->closed_ = true;
   live_->window_ = 0;
+  live_->renderer_->WindowGone();
 }
 
 void GlutHost::OnWindowStatus(int state) {
-  if (live_ == nullptr) return;
-  live_->hidden_ = state == GLUT_HIDDEN;
-  live_->next_existence_check_ = {};
+  if (live_ != nullptr) live_->window_watch_->SetHidden(state == GLUT_HIDDEN);
 }
 
 void GlutHost::PumpEvents() { Pump(true); }
@@ -331,22 +265,17 @@ void GlutHost::Pump(bool always) {
   if (always || now - last_events_ >= kEventInterval) {
     last_events_ = now;
     glutMainLoopEvent();
-    if (hidden_ && !closed_ && now >= next_existence_check_) {
-      next_existence_check_ = now + kExistenceCheckInterval;
-      CheckWindowExists();
+    if (!closed_ && window_watch_->Gone(now)) {
+      closed_ = true;
+      renderer_->WindowGone();
     }
-    if (x_window_gone && !closed_) OnClose();
     if (closed_) throw WindowClosed{};
     audio_->Service();
     ApplyPointerVisibility();
-    if (surface_ == Surface::kText && Page().Rows() != fitted_rows_) FitWindow();
+    if (renderer_->TextShown() && Page().Rows() != fitted_rows_) FitWindow();
     if (PageContentChanged()) last_activity_ = now;
   }
-  bool due = needs_frame_ ||
-             (surface_ == Surface::kText &&
-              (Page().Version() != drawn_version_ || BlinkVisible(now) != shown_blink_visible_)) ||
-             (surface_ == Surface::kGraphics && graphics_changed_);
-  if (due && now - last_frame_ >= kFrameInterval) DrawFrame();
+  renderer_->DrawIfDue(now);
 }
 
 void GlutHost::Poll() {
@@ -370,38 +299,11 @@ void GlutHost::Idle() {
   std::this_thread::sleep_for(kQuietSleep);
 }
 
-// --- Drawing ---
-
-bool GlutHost::BlinkVisible(Clock::time_point now) {
-  auto halves =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) / kBlinkHalfPeriod;
-  return halves % 2 == 0;
-}
-
-int GlutHost::SurfaceWidth() const {
-  return surface_ == Surface::kText ? kPageColumns * CellWidth() : graphics_width_;
-}
-
-int GlutHost::SurfaceHeight() const {
-  return surface_ == Surface::kText ? Page().Rows() * CellHeight() : graphics_height_;
-}
-
-GlutHost::Rect GlutHost::SurfaceRect() {
-  Fit fit{window_width_, window_height_, surface_, SurfaceWidth(), SurfaceHeight()};
-  if (fit == rect_fit_) return rect_;
-  double scale = std::min(static_cast<double>(fit.window_width) / fit.surface_width,
-                          static_cast<double>(fit.window_height) / fit.surface_height);
-  rect_.width = std::max(1, static_cast<int>(std::lround(fit.surface_width * scale)));
-  rect_.height = std::max(1, static_cast<int>(std::lround(fit.surface_height * scale)));
-  rect_.x = (fit.window_width - rect_.width) / 2;
-  rect_.y = (fit.window_height - rect_.height) / 2;
-  rect_fit_ = fit;
-  return rect_;
-}
+// --- Window size and pointer ---
 
 void GlutHost::FitWindow() {
-  int width = SurfaceWidth();
-  int height = SurfaceHeight();
+  int width = renderer_->SurfaceWidth();
+  int height = renderer_->SurfaceHeight();
   int screen_width = glutGet(GLUT_SCREEN_WIDTH);
   int screen_height = glutGet(GLUT_SCREEN_HEIGHT);
   if (screen_width > 0 && screen_height > 0) {
@@ -411,120 +313,28 @@ void GlutHost::FitWindow() {
     height = std::max(1, static_cast<int>(height * scale));
   }
   glutReshapeWindow(width, height);
-  if (surface_ == Surface::kText) fitted_rows_ = Page().Rows();
-  needs_frame_ = true;
+  if (renderer_->TextShown()) fitted_rows_ = Page().Rows();
+  renderer_->RequestFrame();
 }
 
 void GlutHost::ApplyPointerVisibility() {
   bool visible = PointerVisible();
-  if (visible == pointer_shown_ || window_ == 0) return;
+  if (visible == pointer_shown_ || closed_) return;
   glutSetCursor(visible ? GLUT_CURSOR_LEFT_ARROW : GLUT_CURSOR_NONE);
   pointer_shown_ = visible;
 }
 
-void GlutHost::UploadTexture(unsigned texture, int width, int height, const std::uint8_t* pixels,
-                             int first_row, int last_row, bool resized) {
-  glBindTexture(GL_TEXTURE_2D, texture);
-  if (resized) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-  } else if (first_row < last_row) {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first_row, width, last_row - first_row, GL_RGBA, GL_UNSIGNED_BYTE,
-                    pixels + static_cast<std::size_t>(first_row) * width * 4);
-  }
-}
-
-void GlutHost::DrawFrame() {
-  if (closed_ || window_ == 0) return;
-  unsigned texture = page_texture_;
-  if (surface_ == Surface::kText) {
-    bool blink = BlinkVisible(Clock::now());
-    RowSpan changed = page_image_.Update(Page(), *font_, blink);
-    shown_blink_visible_ = blink;
-    drawn_version_ = Page().Version();
-    bool resized = page_image_.Width() != page_texture_width_ || page_image_.Height() != page_texture_height_;
-    if (changed.Empty() && !resized && !needs_frame_) return;
-    UploadTexture(page_texture_, page_image_.Width(), page_image_.Height(), page_image_.Pixels().data(),
-                  changed.first, changed.last, resized);
-    page_texture_width_ = page_image_.Width();
-    page_texture_height_ = page_image_.Height();
-  } else {
-    texture = graphics_texture_;
-    if (graphics_changed_) {
-      UploadTexture(graphics_texture_, graphics_width_, graphics_height_, graphics_pixels_.data(), 0, 0,
-                    true);
-      graphics_changed_ = false;
-    }
-  }
-
-  Rect rect = SurfaceRect();
-  glViewport(0, 0, window_width_, window_height_);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluOrtho2D(0, window_width_, window_height_, 0);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glBegin(GL_QUADS);
-  glTexCoord2f(0, 0);
-  glVertex2i(rect.x, rect.y);
-  glTexCoord2f(1, 0);
-  glVertex2i(rect.x + rect.width, rect.y);
-  glTexCoord2f(1, 1);
-  glVertex2i(rect.x + rect.width, rect.y + rect.height);
-  glTexCoord2f(0, 1);
-  glVertex2i(rect.x, rect.y + rect.height);
-  glEnd();
-  glutSwapBuffers();
-  ++frames_;
-  last_frame_ = Clock::now();
-  needs_frame_ = false;
-}
-
 // --- Mouse and keyboard ---
-
-GlutHost::MousePoint GlutHost::ToMouseUnits(int x, int y) {
-  Rect rect = SurfaceRect();
-  double across = static_cast<double>(x - rect.x) * SurfaceWidth() / rect.width;
-  double down = static_cast<double>(y - rect.y) * SurfaceHeight() / rect.height;
-  int limit_x = graphics_width_ - 1;
-  int limit_y = graphics_height_ - 1;
-  if (surface_ == Surface::kText) {
-    across = across * kUnitsPerCell / CellWidth();
-    down = down * kUnitsPerCell / CellHeight();
-    limit_x = kPageColumns * kUnitsPerCell - 1;
-    limit_y = Page().Rows() * kUnitsPerCell - 1;
-  }
-  bool on_page = x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
-  return {std::clamp(static_cast<int>(std::floor(across)), 0, limit_x),
-          std::clamp(static_cast<int>(std::floor(down)), 0, limit_y), on_page};
-}
 
 MouseStatus GlutHost::ReadMouse() {
   Poll();
-  if (!presses_.empty()) {
-    MousePress press = presses_.front();
-    presses_.pop_front();
-    return {press.buttons, press.x, press.y};
-  }
-  // The pointer's conversion is kept while neither it nor the window moves: run-mode passes read
-  // the status at every step. SurfaceRect() brings rect_fit_ up to date with the window first.
-  SurfaceRect();
-  if (pointer_x_ != converted_x_ || pointer_y_ != converted_y_ || rect_fit_ != converted_fit_) {
-    converted_x_ = pointer_x_;
-    converted_y_ = pointer_y_;
-    converted_fit_ = rect_fit_;
-    pointer_point_ = ToMouseUnits(pointer_x_, pointer_y_);
-  }
-  return {pointer_point_.on_page ? buttons_down_ : 0, pointer_point_.x, pointer_point_.y};
+  if (std::optional<MouseStatus> press = mouse_.TakePress()) return *press;
+  return mouse_.Held(renderer_->ToMouseUnits(pointer_x_, pointer_y_));
 }
 
 void GlutHost::DropInput() {
   keys_.clear();
-  presses_.clear();
-  buttons_down_ = 0;
+  mouse_.Drop();
 }
 
 std::string GlutHost::TakeKey() {
@@ -564,11 +374,8 @@ void GlutHost::Delay(double seconds) {
 // --- Sound ---
 
 long GlutHost::OpenSound(const std::string& path, std::string_view) {
-  auto bytes = ReadFileBytes(path, kLargestSoundFile);
-  if (!bytes) return 0;
-  std::optional<PcmSound> sound = ReadWav(*bytes);
-  if (!sound) return 0;
-  return audio_->Load(*sound);
+  std::optional<PcmSound> sound = ReadWavFile(path, audio_->Rate());
+  return sound ? audio_->Load(std::move(*sound)) : 0;
 }
 
 void GlutHost::SetSoundVolume(long handle, double level) { audio_->SetVolume(handle, level); }
@@ -598,7 +405,7 @@ std::string GlutHost::Environment(std::string_view name) {
 // --- Window and start-up display ---
 
 void GlutHost::SetTitle(std::string_view title) {
-  if (window_ == 0) return;
+  if (closed_) return;
   std::string latin1;
   for (char byte : title) {
     char32_t character = Cp437ToUnicode(static_cast<std::uint8_t>(byte));
@@ -609,44 +416,35 @@ void GlutHost::SetTitle(std::string_view title) {
 
 void GlutHost::OpenGraphicsPage(int width, int height) {
   if (width > kLargestGraphicsSide || height > kLargestGraphicsSide) Fail(kIllegalFunctionCall);
-  graphics_width_ = width;
-  graphics_height_ = height;
-  graphics_pixels_.assign(static_cast<std::size_t>(width) * height * 4, 0);
-  for (std::size_t k = 3; k < graphics_pixels_.size(); k += 4) graphics_pixels_[k] = 255;
-  graphics_changed_ = true;
-  surface_ = Surface::kGraphics;
+  std::vector<std::uint8_t> black(static_cast<std::size_t>(width) * height * 4, 0);
+  for (std::size_t k = 3; k < black.size(); k += 4) black[k] = 255;
+  renderer_->ShowGraphics(width, height, std::move(black));
   FitWindow();
 }
 
 void GlutHost::ShowPicture(std::string_view file) {
   std::string path = ResolvePath(file);
   if (!IsFile(path)) Fail(kFileNotFound);
-  auto bytes = ReadFileBytes(path, kLargestPictureFile);
+  auto bytes = ReadWholeFile(path, kLargestPictureFile);
   if (!bytes) Fail(kIllegalFunctionCall);
   std::optional<Picture> picture = DecodePicture(*bytes);
   if (!picture) Fail(kIllegalFunctionCall);
-  graphics_width_ = picture->width;
-  graphics_height_ = picture->height;
-  graphics_pixels_ = std::move(picture->rgba);
-  graphics_changed_ = true;
-  surface_ = Surface::kGraphics;
+  renderer_->ShowGraphics(picture->width, picture->height, std::move(picture->rgba));
   FitWindow();
 }
 
 void GlutHost::MoveWindow(int x, int y) {
-  if (window_ != 0) glutPositionWindow(x, y);
+  if (!closed_) glutPositionWindow(x, y);
 }
 
 void GlutHost::LoadFont(std::string_view file, int size, std::string_view style) {
   std::string path = ResolvePath(file);
   if (!IsFile(path)) path = StandInFont();
   if (!IsFile(path)) Fail(kFileNotFound);
-  auto bytes = ReadFileBytes(path, kLargestFontFile);
+  auto bytes = ReadWholeFile(path, kLargestFontFile);
   if (!bytes) Fail(kIllegalFunctionCall);
-  font_ = std::make_unique<FontAtlas>(*bytes, &system_fonts_, size, style);
-  page_image_.Invalidate();
-  needs_frame_ = true;
-  if (surface_ == Surface::kText) FitWindow();
+  renderer_->SetFont(std::make_unique<FontAtlas>(*bytes, &system_fonts_, size, style));
+  if (renderer_->TextShown()) FitWindow();
 }
 
 std::string GlutHost::StandInFont() const {
@@ -655,17 +453,8 @@ std::string GlutHost::StandInFont() const {
 }
 
 void GlutHost::ShowTextPage() {
-  surface_ = Surface::kText;
-  presses_.clear();
-  graphics_pixels_ = {};
-  graphics_width_ = 0;
-  graphics_height_ = 0;
-  if (window_ != 0) {
-    // The picture's texture memory is given back.
-    glBindTexture(GL_TEXTURE_2D, graphics_texture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  }
-  page_image_.Invalidate();
+  mouse_.ClearPresses();
+  renderer_->ShowText();
   FitWindow();
 }
 

@@ -11,12 +11,10 @@
 // runs (RunCommand) the window goes on drawing its page, a close request ends the program and
 // leaves the command running, and the keys and presses made meanwhile are dropped.
 //
-// Mouse: each press of a button on the drawn page is kept until a status read takes it, in order
-// (a few dozen at most), so that no click made while the program was busy is lost; a press of a
-// second button while the first is held and not yet read joins it (both buttons, one status). With
-// no press waiting, a status reports the buttons held now. A press beside the page (the bands of a
-// resized window) is no press, and the pointer beside the page reads as no button held. Presses on
-// the start-up picture are dropped when the text page comes back.
+// The host's parts: the page renderer draws the page and places it in the window
+// (page_renderer.h), the mouse presses wait in their queue until a status read takes them
+// (mouse_presses.h), and the X window watch notices a window destroyed from outside
+// (x_window_watch.h). Presses on the start-up picture are dropped when the text page comes back.
 //
 // Font: LoadFont() takes the named file when it exists; otherwise the file named by the
 // environment variable P101_FONT; otherwise the system's monospace bold font as fontconfig finds
@@ -35,7 +33,9 @@
 #include "platform/audio_output.h"
 #include "platform/font_atlas.h"
 #include "platform/host.h"
-#include "platform/page_image.h"
+#include "platform/mouse_presses.h"
+#include "platform/page_renderer.h"
+#include "platform/x_window_watch.h"
 
 namespace platform {
 
@@ -68,10 +68,10 @@ class GlutHost : public Host {
   void ShowTextPage() override;
 
   // The size of one character cell of the page, in pixels before scaling.
-  int CellWidth() const { return font_->CellWidth(); }
-  int CellHeight() const { return font_->CellHeight(); }
+  int CellWidth() const { return renderer_->Font().CellWidth(); }
+  int CellHeight() const { return renderer_->Font().CellHeight(); }
   // Frames drawn so far.
-  std::uint64_t Frames() const { return frames_; }
+  std::uint64_t Frames() const { return renderer_->Frames(); }
 
  protected:
   MouseStatus ReadMouse() override;
@@ -84,22 +84,6 @@ class GlutHost : public Host {
 
  private:
   using Clock = std::chrono::steady_clock;
-  struct Rect {
-    int x = 0;
-    int y = 0;
-    int width = 1;
-    int height = 1;
-  };
-  enum class Surface { kText, kGraphics };
-  // The sizes a surface rectangle was computed for.
-  struct Fit {
-    int window_width = 0;
-    int window_height = 0;
-    Surface surface = Surface::kText;
-    int surface_width = 0;
-    int surface_height = 0;
-    friend bool operator==(const Fit&, const Fit&) = default;
-  };
 
   // Event callbacks, reached through the one live host.
   static void OnDisplay();
@@ -119,91 +103,36 @@ class GlutHost : public Host {
   void Poll();
   // Whether the page's bytes or palette differ from the last look.
   bool PageContentChanged();
-  void DrawFrame();
-  void UploadTexture(unsigned texture, int width, int height, const std::uint8_t* pixels, int first_row,
-                     int last_row, bool resized);
-  // Where the shown surface lies in the window: scaled to fit, aspect kept, centred.
-  Rect SurfaceRect();
-  // A window position in mouse units (8 a cell on the text page, pixels on a graphics page), kept
-  // inside the surface, and whether it lies on the drawn surface at all.
-  struct MousePoint {
-    int x = 0;
-    int y = 0;
-    bool on_page = false;
-  };
-  MousePoint ToMouseUnits(int x, int y);
-  // A press of the button (bit) at window position (x, y).
-  void Press(int bit, int x, int y);
   // Forgets every key and press received so far and the buttons held.
   void DropInput();
-  int SurfaceWidth() const;
-  int SurfaceHeight() const;
   // Resizes the window to the shown surface's own size, at most the screen's.
   void FitWindow();
   void ApplyPointerVisibility();
   // The font used where the named one does not exist: P101_FONT's file, else the system's.
   std::string StandInFont() const;
-  static bool BlinkVisible(Clock::time_point now);
 
   static GlutHost* live_;
 
   std::unique_ptr<AudioOutput> audio_;
   std::string command_line_;
   SystemFonts system_fonts_;
-  std::unique_ptr<FontAtlas> font_;
-  PageImage page_image_;
-  int window_ = 0;
+  int window_ = 0;  // FreeGLUT's window, 0 once FreeGLUT has destroyed it
   bool closed_ = false;
+  std::unique_ptr<XWindowWatch> window_watch_;
+  std::unique_ptr<PageRenderer> renderer_;  // from the moment the window's GL context is up
 
-  Surface surface_ = Surface::kText;
-  int graphics_width_ = 0;
-  int graphics_height_ = 0;
-  std::vector<std::uint8_t> graphics_pixels_;  // RGBA
-  bool graphics_changed_ = false;
-
-  unsigned page_texture_ = 0;
-  int page_texture_width_ = 0;
-  int page_texture_height_ = 0;
-  unsigned graphics_texture_ = 0;
-
-  int window_width_ = 1;
-  int window_height_ = 1;
-  Fit rect_fit_;
-  Rect rect_;
-  bool needs_frame_ = true;  // the window must be drawn again even if nothing changed
-  bool shown_blink_visible_ = true;
-  std::uint64_t frames_ = 0;
-  Clock::time_point last_frame_{};
   Clock::time_point last_events_{};
-  // Hidden is how a destroyed window first shows itself; while hidden, its existence is checked.
-  bool hidden_ = false;
-  Clock::time_point next_existence_check_{};
-
   // What the polls saw, to tell whether anything new happened.
   Clock::time_point last_activity_{};  // the last key, click, resize or change of the page
   std::uint64_t polled_version_ = ~std::uint64_t{0};
   std::vector<std::uint8_t> polled_bytes_;
   std::array<std::uint8_t, 16> polled_palette_{};
-  std::uint64_t drawn_version_ = ~std::uint64_t{0};  // the page version of the last frame
-  int fitted_rows_ = kStandardRows;                  // page rows the window size was last fitted to
+  int fitted_rows_ = kStandardRows;  // page rows the window size was last fitted to
 
-  // Mouse: presses not yet read (buttons held at the press, position in mouse units), buttons held
-  // since a press on the page, and the pointer's window position.
-  struct MousePress {
-    int buttons = 0;
-    int x = 0;
-    int y = 0;
-  };
-  std::deque<MousePress> presses_;
-  int buttons_down_ = 0;
-  int pointer_x_ = 0;
+  MousePresses mouse_;
+  int pointer_x_ = 0;  // the pointer's window position
   int pointer_y_ = 0;
   bool pointer_shown_ = true;
-  // The pointer position last converted to mouse units, and what it was converted with.
-  int converted_x_ = -1;
-  int converted_y_ = -1;
-  Fit converted_fit_;
-  MousePoint pointer_point_;
 
   std::deque<std::string> keys_;
 };

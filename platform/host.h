@@ -32,6 +32,7 @@ struct MouseStatus {
   int buttons;  // bit 0 left, bit 1 right: 1 left alone, 2 right alone, 3 both
   int x;        // across, 8 units per cell: column = x / 8 + 1
   int y;        // down, 8 units per cell: row = y / 8 + 1
+  friend bool operator==(const MouseStatus&, const MouseStatus&) = default;
 };
 
 // Seconds since midnight as the timer shows them: whole ticks of 1/18.2 s, in single precision;

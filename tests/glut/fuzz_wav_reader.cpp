@@ -6,7 +6,7 @@
 #include "platform/wav_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::optional<platform::PcmSound> sound = platform::ReadWav({data, size});
+  std::optional<platform::PcmSound> sound = platform::ReadWav({data, size}, 44100);
   if (sound && sound->samples.size() < 100000) platform::Resample(*sound, 44100);
   return 0;
 }

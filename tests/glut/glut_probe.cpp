@@ -17,9 +17,18 @@
 //   glut_probe tone HZ TICKS  one tone
 //   glut_probe play FILE      plays a sound file to its end
 //   glut_probe picture FILE   the start-up display with the picture, then the text page on a key
+//   glut_probe xerror         with an X error handler of its own installed before the host: two
+//                             X requests that fail while the window stays (one with the window's
+//                             id as its bad value), then "survived"; on a key the host ends and
+//                             one more request fails: "own handler CODE". Standard error joins
+//                             standard output.
 //
 // Every mode first prints "cell WIDTH HEIGHT" and, once the first frame is drawn, "ready". The
 // program ends with "closed" when its window is closed.
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -225,11 +234,50 @@ int Run(GlutHost& host, const std::string& mode, const std::string& argument, co
   return 2;
 }
 
+void SayCell(const GlutHost& host) {
+  Say("cell " + std::to_string(host.CellWidth()) + " " + std::to_string(host.CellHeight()));
+}
+
+int OwnXErrorHandler(Display*, XErrorEvent* error) {
+  Say("own handler " + std::to_string(error->error_code));
+  return 0;
+}
+
+// A request that fails with BadPixmap: an id nothing uses.
+void FreeNoPixmap(Display* display) {
+  XFreePixmap(display, XAllocID(display));
+  XSync(display, False);
+}
+
+int XErrors(int argc, char** argv) {
+  dup2(STDOUT_FILENO, STDERR_FILENO);
+  XSetErrorHandler(OwnXErrorHandler);
+  Display* display = nullptr;
+  {
+    GlutHost host(argc, argv);
+    SayCell(host);
+    host.SetTitle("glut probe");
+    WaitForFirstFrame(host);
+    display = glXGetCurrentDisplay();
+    GLXDrawable window = glXGetCurrentDrawable();
+    FreeNoPixmap(display);
+    // BadAtom, the window's id as the atom.
+    XDeleteProperty(display, window, window);
+    XSync(display, False);
+    host.Delay(0.5);
+    Say("survived");
+    host.WaitKey();
+  }
+  FreeNoPixmap(display);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "xerror") return XErrors(argc, argv);
   GlutHost host(argc, argv);
-  Say("cell " + std::to_string(host.CellWidth()) + " " + std::to_string(host.CellHeight()));
+  SayCell(host);
   try {
     return Run(host, argc > 1 ? argv[1] : "", argc > 2 ? argv[2] : "", argc > 3 ? argv[3] : "");
   } catch (const platform::WindowClosed&) {

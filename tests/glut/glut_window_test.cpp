@@ -409,6 +409,25 @@ TEST(Window, ClosingOrDestroyingTheWindowEndsTheProgramWithEveryWrittenLineOnDis
   }
 }
 
+// X errors that do not say the window is gone, one of them with the window's id as its bad
+// value, are written and the program goes on; the handler found at the start comes back at the end.
+TEST(Window, OtherXErrorsAreWrittenAndTheProgramGoesOn) {
+  TempDirectory directory;
+  RunningProbe probe({"xerror"}, directory.Path());
+  EXPECT_TRUE(probe.process.LineStartingWith("glut_probe: X error ignored: BadPixmap"))
+      << probe.process.Transcript();
+  std::optional<std::string> atom = probe.process.LineStartingWith("glut_probe: X error ignored: BadAtom");
+  ASSERT_TRUE(atom) << probe.process.Transcript();
+  std::ostringstream window_id;
+  window_id << "resource 0x" << std::hex << probe.window << ")";
+  EXPECT_TRUE(atom->ends_with(window_id.str())) << *atom;
+  ASSERT_TRUE(probe.process.LineStartingWith("survived")) << probe.process.Transcript();
+  RunCommand({"xdotool", "windowfocus", "--sync", std::to_string(probe.window)});
+  RunCommand({"xdotool", "key", "x"});
+  EXPECT_TRUE(probe.process.LineStartingWith("own handler 4")) << probe.process.Transcript();
+  EXPECT_EQ(probe.process.Wait(), 0);
+}
+
 std::map<std::string, std::string> WithWaitingEditor(const std::filesystem::path& directory) {
   std::map<std::string, std::string> environment = kSilent;
   environment["P101_EDITOR"] = WriteWaitingEditor(directory).string();
@@ -560,9 +579,7 @@ struct Heard {
 };
 
 Heard Listen(const std::filesystem::path& file) {
-  std::string bytes = ReadFile(file);
-  std::optional<platform::PcmSound> sound =
-      platform::ReadWav(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  std::optional<platform::PcmSound> sound = platform::ReadWavFile(file.string(), 0);
   if (!sound) throw std::runtime_error("no WAV file was written");
   std::vector<int> left;
   for (std::size_t k = 0; k < sound->samples.size(); k += static_cast<std::size_t>(sound->channels)) {
@@ -663,6 +680,20 @@ TEST(Sound, WaveFilePlaysAtItsPitchAndLengthAfterResampling) {
     Heard heard = Listen(directory.Path() / "played.wav");
     EXPECT_NEAR(heard.frequency, sound.frequency, sound.frequency / 100) << sound.rate;
     EXPECT_NEAR(heard.seconds, 0.5, 0.01) << sound.rate;
+  }
+}
+
+// 22,050 Hz mono is held at the output's rate (44,100 or 48,000 Hz), twice as large or more: 20 s
+// take less than 2 MiB there, 30 s more, and that sound is not opened.
+TEST(Sound, ASoundTooLargeAtTheOutputsRateIsNotOpened) {
+  for (auto [seconds, opened] : {std::pair{20.0, true}, std::pair{30.0, false}}) {
+    TempDirectory directory;
+    WriteSine(directory.Path() / "long.wav", 22050, 16, 1, 440, seconds);
+    Process probe({GLUT_PROBE, "play", "long.wav"}, directory.Path(), kSilent);
+    std::optional<std::string> handle = probe.LineStartingWith("handle ");
+    ASSERT_TRUE(handle) << probe.Transcript();
+    EXPECT_EQ(*handle != "handle 0", opened) << seconds << " s: " << *handle;
+    EXPECT_EQ(probe.Wait(), opened ? 0 : 1) << seconds << " s";
   }
 }
 

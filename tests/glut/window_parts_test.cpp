@@ -1,6 +1,7 @@
 // The window host's parts that need no window: the WAV reader, resampling, the cell-filling
 // glyphs, the font atlas and the page image.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cmath>
@@ -57,8 +58,23 @@ std::string Riff(const std::string& chunks) {
   return "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
 }
 
-std::optional<PcmSound> Read(const std::string& bytes) {
-  return ReadWav(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+constexpr int kPlayRate = 48000;
+
+std::optional<PcmSound> Read(const std::string& bytes, int play_rate = kPlayRate) {
+  return ReadWav(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), play_rate);
+}
+
+// The bytes read as a file.
+std::optional<PcmSound> ReadAsFile(const std::string& bytes, int play_rate = kPlayRate) {
+  test_support::TempDirectory directory("p101-wav");
+  std::filesystem::path file = directory.Path() / "sound.wav";
+  std::ofstream(file, std::ios::binary) << bytes;
+  return platform::ReadWavFile(file.string(), play_rate);
+}
+
+bool Same(const std::optional<PcmSound>& a, const std::optional<PcmSound>& b) {
+  if (!a || !b) return !a && !b;
+  return a->rate == b->rate && a->channels == b->channels && a->samples == b->samples;
 }
 
 TEST(WavReader, ReadsEveryPcmLayout) {
@@ -108,6 +124,7 @@ TEST(WavReader, ReadsEveryPcmLayout) {
   for (const Case& wav : cases) {
     std::optional<PcmSound> sound = Read(wav.file);
     ASSERT_TRUE(sound) << wav.name;
+    EXPECT_TRUE(Same(ReadAsFile(wav.file), sound)) << wav.name;
     EXPECT_EQ(sound->rate, wav.rate) << wav.name;
     EXPECT_EQ(sound->channels, wav.channels) << wav.name;
     EXPECT_EQ(sound->samples, wav.samples) << wav.name;
@@ -130,14 +147,83 @@ TEST(WavReader, RefusesWhatItCannotPlay) {
       {"rate 1 Hz", Riff(Chunk("fmt ", PcmFormat(1, 1, 16)) + data)},
       {"rate below 8,000 Hz", Riff(Chunk("fmt ", PcmFormat(1, 7999, 16)) + data)},
       {"rate above 192,000 Hz", Riff(Chunk("fmt ", PcmFormat(1, 192001, 16)) + data)},
-      {"longer than five minutes",
-       Riff(Chunk("fmt ", PcmFormat(1, 8000, 8)) + Chunk("data", std::string(300 * 8000 + 1, '\x80')))},
       {"short format chunk", Riff(Chunk("fmt ", PcmFormat(1, 8000, 16).substr(0, 12)) + data)},
       {"extensible with a float sub-format", Riff(Chunk("fmt ", ExtensibleFormat(1, 8000, 16, 3)) + data)},
       {"extensible header cut short",
        Riff(Chunk("fmt ", ExtensibleFormat(1, 8000, 16, 1).substr(0, 30)) + data)},
   };
-  for (const auto& [name, file] : cases) EXPECT_FALSE(Read(file)) << name;
+  for (const auto& [name, file] : cases) {
+    EXPECT_FALSE(Read(file)) << name;
+    EXPECT_FALSE(ReadAsFile(file)) << name;
+  }
+}
+
+// A sound is held as 16-bit samples at its own rate, then at the playing rate: the larger of the
+// two may take kLargestSoundBytes at most.
+TEST(WavReader, RefusesSamplesLargerThanTheLargestSound) {
+  struct Case {
+    std::string name;
+    int rate, channels, bits;
+    std::size_t frames;
+    int play_rate;
+    bool taken;
+  };
+  constexpr std::size_t kLargest = platform::kLargestSoundBytes;
+  const Case cases[] = {
+      {"stereo at the playing rate, as large as may be", 48000, 2, 16, kLargest / 4, 48000, true},
+      {"one frame more", 48000, 2, 16, kLargest / 4 + 1, 48000, false},
+      {"a higher rate counts at its own", 96000, 2, 16, kLargest / 4, 44100, true},
+      {"a higher rate, one frame more", 96000, 2, 16, kLargest / 4 + 1, 44100, false},
+      // 8-bit mono at 8,000 Hz grows six times at 48,000 Hz: 12 bytes a frame.
+      {"a lower rate counts at the playing rate", 8000, 1, 8, kLargest / 12, 48000, true},
+      {"a lower rate, one frame more", 8000, 1, 8, kLargest / 12 + 1, 48000, false},
+      {"the same at its own rate", 8000, 1, 8, kLargest / 12 + 1, 0, true},
+      {"five minutes of the smallest sound", 8000, 1, 8, 300 * 8000, 8000, false},
+  };
+  for (const Case& sound : cases) {
+    std::string data(sound.frames * static_cast<std::size_t>(sound.channels * sound.bits / 8), '\x80');
+    std::string file =
+        Riff(Chunk("fmt ", PcmFormat(sound.channels, sound.rate, sound.bits)) + Chunk("data", data));
+    std::optional<PcmSound> read = Read(file, sound.play_rate);
+    EXPECT_EQ(read.has_value(), sound.taken) << sound.name;
+    EXPECT_EQ(ReadAsFile(file, sound.play_rate).has_value(), sound.taken) << sound.name;
+    if (read) {
+      EXPECT_EQ(read->samples.size(), sound.frames * static_cast<std::size_t>(sound.channels)) << sound.name;
+    }
+  }
+}
+
+TEST(WavFile, TheSoundsOfTheDataAreTaken) {
+  int found = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(test_support::DataDirectory())) {
+    if (entry.path().extension() != ".wav") continue;
+    ++found;
+    for (int play_rate : {22050, 44100, 48000, 96000, 192000}) {
+      std::optional<PcmSound> sound = platform::ReadWavFile(entry.path().string(), play_rate);
+      ASSERT_TRUE(sound) << entry.path() << " at " << play_rate;
+      EXPECT_FALSE(sound->samples.empty()) << entry.path();
+    }
+  }
+  EXPECT_EQ(found, 5);
+}
+
+// Five minutes of 96 kHz stereo, 115 MB, within the limits of length and rate alone, is refused;
+// so are names that are no regular file.
+TEST(WavFile, RefusesAFiveMinuteSoundAndWhatIsNoFile) {
+  test_support::TempDirectory directory("p101-wav");
+  std::filesystem::path long_sound = directory.Path() / "long.wav";
+  constexpr std::uint32_t kDataBytes = 300u * 96000 * 4;
+  std::ofstream(long_sound, std::ios::binary)
+      << "RIFF" << Le32(36 + kDataBytes) << "WAVE" << Chunk("fmt ", PcmFormat(2, 96000, 16)) << "data"
+      << Le32(kDataBytes);
+  std::filesystem::resize_file(long_sound, 44 + kDataBytes);  // sparse: no disk is spent on it
+  EXPECT_FALSE(platform::ReadWavFile(long_sound.string(), 48000));
+
+  std::filesystem::path fifo = directory.Path() / "fifo.wav";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::filesystem::path& name : {directory.Path(), fifo, directory.Path() / "missing.wav"}) {
+    EXPECT_FALSE(platform::ReadWavFile(name.string(), 48000)) << name;
+  }
 }
 
 // --- Resampling ---
