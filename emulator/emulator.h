@@ -91,6 +91,8 @@ class Emulator {
   void StartUpSteps();
   void ReadCommandLine();
   void PrintUsage();
+  // Removes what a run ended mid-way left in the working directory.
+  void RemoveLeftovers();
   void OpenRunFiles();
   void ReadConfiguration();
   void SaveConfiguration();
