@@ -204,7 +204,10 @@ void Emulator::PrintUsage() {
 }
 
 void Emulator::RemoveLeftovers() {
-  // A run killed while power-off replaced the configuration leaves the new file beside it.
+  // A window destroyed while a dialog is open leaves the dialog's screen copies; a run killed while
+  // power-off replaced the configuration leaves the new file beside it.
+  platform::RemoveLeftoverFile(kScreenCopy);
+  platform::RemoveLeftoverFile(kCardScreenCopy);
   platform::RemoveReplacementLeftovers(kConfigurationFile);
 }
 

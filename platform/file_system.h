@@ -35,4 +35,8 @@ void ReplaceFile(std::string_view name, std::string_view bytes);
 // else. Removes what it may and fails on nothing.
 void RemoveReplacementLeftovers(std::string_view name);
 
+// Removes a file that a run ended mid-way left behind, when it is a regular file; anything else
+// of that name, or none, stays. Fails on nothing.
+void RemoveLeftoverFile(std::string_view name);
+
 }  // namespace platform

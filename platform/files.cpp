@@ -350,6 +350,11 @@ bool TakeOwnerAndMode(int descriptor, const struct stat& old) {
   return fchmod(descriptor, old.st_mode & 07777) == 0;
 }
 
+void RemoveRegularFile(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(path.c_str());
+}
+
 // Everything the descriptor's file holds, read from its start; nothing when it cannot be read.
 std::optional<std::string> ReadWhole(int descriptor) {
   std::string bytes;
@@ -429,12 +434,11 @@ void RemoveReplacementLeftovers(std::string_view name) {
   std::vector<std::string> entries;
   DirectoryEntries(directory, entries);
   for (const std::string& entry : entries) {
-    if (!IsReplacementName(entry, base)) continue;
-    const std::string path = Join(directory, entry);
-    struct stat info {};
-    if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(path.c_str());
+    if (IsReplacementName(entry, base)) RemoveRegularFile(Join(directory, entry));
   }
 }
+
+void RemoveLeftoverFile(std::string_view name) { RemoveRegularFile(ResolvePath(name)); }
 
 std::vector<std::string> ListFiles(std::string_view pattern) {
   std::string full = Slashes(pattern);

@@ -431,25 +431,28 @@ TEST_F(StartUpTest, PowerOffKeepsAReadOnlyConfiguration) {
   EXPECT_EQ(result, 0);
 }
 
-// A run killed during power-off can leave the configuration's new file beside it: the next
-// start-up removes that, and nothing that only looks like it. "/?" touches no file.
-TEST_F(StartUpTest, StartUpRemovesTheNewFileOfAKilledPowerOff) {
-  const std::vector<std::string> kept = {"p101.inf.new-Ab3dE", "p101.inf.backup", "p101.inf.new-Ab3dE9.txt"};
+// A window destroyed during a dialog leaves its screen copies, a run killed during power-off the
+// configuration's new file: the next start-up removes them, and nothing that only looks like them.
+// "/?" touches no file.
+TEST_F(StartUpTest, StartUpRemovesWhatAnEndedRunLeftBehind) {
+  const std::vector<std::string> left = {"p101.$$$", "p101-1.$$$", "p101.inf.new-Ab3dE9"};
+  const std::vector<std::string> kept = {"p101.inf.new-Ab3dE", "p101.inf.backup", "p101.inf.new-Ab3dE9.txt",
+                                         "p101-2.$$$", "p101.$$"};
+  for (const std::string& name : left) WriteFile(name, " 3 \r\nON\r\n");
   for (const std::string& name : kept) WriteFile(name, "");
-  WriteFile("p101.inf.new-Ab3dE9", " 3 \r\nON\r\n");
-
   {
     platform::ScriptedHost usage_host;
     usage_host.SetCommandLine("/?");
     usage_host.PushLaterKeys("x");
     EXPECT_EQ(Emulator(usage_host).Run(), 0);
   }
-  EXPECT_TRUE(std::filesystem::exists("p101.inf.new-Ab3dE9"));
+  for (const std::string& name : left) EXPECT_TRUE(std::filesystem::exists(name)) << name;
 
   Start();
-  EXPECT_FALSE(std::filesystem::exists("p101.inf.new-Ab3dE9"));
+  for (const std::string& name : left) EXPECT_FALSE(std::filesystem::exists(name)) << name;
   for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
   EXPECT_EQ(ReadFile("p101.inf"), ReadFile(test_support::DataDirectory() / "p101.inf"));
+  EXPECT_EQ(machine().ResetPending, kTrue) << "start-up ran to its end";
 }
 
 TEST_F(StartUpTest, PowerOnGateIgnoresEveryKeyUntilTheFirstReset) {

@@ -1,5 +1,6 @@
-// The real TERVALO killed during power-off, over and over: the configuration is always whole, and
-// whatever new file a kill left beside it is gone once the next start-up has drawn the keyboard.
+// The real TERVALO ended where it leaves files behind: its window destroyed while a dialog holds
+// the screen copies, and killed during power-off, over and over (the configuration is always whole).
+// What a run left is gone once the next start-up has drawn the keyboard.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -17,8 +18,10 @@ using namespace window_test;
 
 constexpr int kRuns = 8;
 
-class PowerOffWindowTest : public TervaloWindowTest {
+class LeftoversWindowTest : public TervaloWindowTest {
  protected:
+  bool Exists(const char* name) const { return std::filesystem::exists(directory.Path() / name); }
+
   // Names beside the configuration that a replacement is written under.
   std::vector<std::string> Leftovers() const {
     std::vector<std::string> names;
@@ -53,7 +56,25 @@ bool ReplacementCreated(int watch) {
   return false;
 }
 
-TEST_F(PowerOffWindowTest, AKillDuringPowerOffLeavesNothingAfterTheNextStartUp) {
+TEST_F(LeftoversWindowTest, TheScreenCopiesOfADestroyedDialogAreRemovedAtTheNextStartUp) {
+  Launch();
+  Press('t');
+  ClickCell(Cell(Map::kCalculator, ';'));  // the card slot: the card picture and its keypad
+  ASSERT_TRUE(Eventually([&] { return Exists("p101.$$$") && Exists("p101-1.$$$"); }));
+  Still();
+  DestroyWindow(window);
+  EXPECT_EQ(tervalo->Wait(), std::optional<int>(0)) << tervalo->Transcript();
+  EXPECT_TRUE(Exists("p101.$$$"));
+  EXPECT_TRUE(Exists("p101-1.$$$"));
+
+  Launch();
+  EXPECT_FALSE(Exists("p101.$$$"));
+  EXPECT_FALSE(Exists("p101-1.$$$"));
+  RequestClose(window);
+  EXPECT_EQ(tervalo->Wait(), std::optional<int>(0));
+}
+
+TEST_F(LeftoversWindowTest, AKillDuringPowerOffLeavesNothingAfterTheNextStartUp) {
   const std::string unlocked = test_support::ReadFile(directory.Path() / "p101.inf");
   ASSERT_EQ(unlocked, " 2 \r\nOFF\r\nOFF\r\nUNLOCK\r\n");
   const std::string locked = " 2 \r\nOFF\r\nOFF\r\nLOCK\r\n";
