@@ -355,35 +355,38 @@ void RemoveRegularFile(const std::string& path) {
   if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(path.c_str());
 }
 
-// Everything the descriptor's file holds, read from its start; nothing when it cannot be read.
-std::optional<std::string> ReadWhole(int descriptor) {
-  std::string bytes;
-  char chunk[65536];
-  for (;;) {
-    ssize_t got = pread(descriptor, chunk, sizeof chunk, static_cast<off_t>(bytes.size()));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
-    if (got == 0) return bytes;
-    bytes.append(chunk, static_cast<std::size_t>(got));
+// The first bytes of the descriptor's file, at most limit of them; nothing when it cannot be read.
+std::optional<std::string> ReadStart(int descriptor, std::size_t limit) {
+  std::string bytes(limit, '\0');
+  std::size_t got = 0;
+  while (got < limit) {
+    ssize_t count = pread(descriptor, bytes.data() + got, limit - got, static_cast<off_t>(got));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return std::nullopt;
+    if (count == 0) break;
+    got += static_cast<std::size_t>(count);
   }
+  bytes.resize(got);
+  return bytes;
 }
 
-// Puts the bytes at the start of the file and cuts it to their length, then syncs it; false, with
-// errno set, at the first failure.
-bool Overwrite(int descriptor, std::string_view bytes) {
+// Puts the bytes at the start of the file, then makes it length bytes long and syncs it; false,
+// with errno set, at the first failure.
+bool Overwrite(int descriptor, std::string_view bytes, off_t length) {
   std::size_t written = 0;
   return lseek(descriptor, 0, SEEK_SET) == 0 && WriteAll(descriptor, bytes, written) &&
-         ftruncate(descriptor, static_cast<off_t>(bytes.size())) == 0 && fsync(descriptor) == 0;
+         ftruncate(descriptor, length) == 0 && fsync(descriptor) == 0;
 }
 
 // For a directory that takes no new file: the bytes go over the old ones in the file itself. The
 // file is cut to the new length only once they are all written, so it never holds less than the
-// old contents; after a failure the old contents, when they could be read, are written back.
-void WriteInPlace(int descriptor, std::string_view bytes, std::string_view name) {
-  std::optional<std::string> old = ReadWhole(descriptor);
-  if (Overwrite(descriptor, bytes)) return;
+// old contents; after a failure the old bytes they covered, when they could be read, are written
+// back and the old length restored.
+void WriteInPlace(int descriptor, const struct stat& old, std::string_view bytes, std::string_view name) {
+  std::optional<std::string> covered = ReadStart(descriptor, bytes.size());
+  if (Overwrite(descriptor, bytes, static_cast<off_t>(bytes.size()))) return;
   int error_code = errno;
-  if (old) Overwrite(descriptor, *old);
+  if (covered) Overwrite(descriptor, *covered, old.st_size);
   Fail(WriteError(error_code), name);
 }
 
@@ -408,7 +411,7 @@ void ReplaceFile(std::string_view name, std::string_view bytes) {
   if (fresh.get() < 0) {
     int error_code = errno;
     if (old.get() >= 0 && (error_code == EACCES || error_code == EPERM)) {
-      WriteInPlace(old.get(), bytes, name);
+      WriteInPlace(old.get(), old_info, bytes, name);
       return;
     }
     if (error_code == ENOSPC || error_code == EDQUOT) Fail(kDiskFull, name);
