@@ -18,7 +18,10 @@ void TervaloWindowTest::SetUp() {
 void TervaloWindowTest::Launch(const std::map<std::string, std::string>& environment) {
   std::map<std::string, std::string> variables = {{"ALSOFT_DRIVERS", "null"}};
   variables.insert(environment.begin(), environment.end());
-  tervalo = std::make_unique<Process>(std::vector<std::string>{TERVALO_BINARY}, directory.Path(), variables);
+  // Its failure lines come with its output.
+  tervalo =
+      std::make_unique<Process>(std::vector<std::string>{"/bin/sh", "-c", "exec \"$0\" 2>&1", TERVALO_BINARY},
+                                directory.Path(), variables);
   window = FindWindow("P101 EMULATOR for KUMBRA");
   ASSERT_TRUE(Eventually([&] {
     auto [width, height] = WindowSize(window);

@@ -25,6 +25,7 @@ class TervaloWindowTest : public ::testing::Test {
 
   // Starts TERVALO (sound on OpenAL Soft's null driver, plus the given variables) and waits until
   // the keyboard is up: the window has left the picture's 800x600 and start-up has lit the red lamp.
+  // Its standard error comes with its output, in tervalo's lines.
   void Launch(const std::map<std::string, std::string>& environment = {});
 
   // The cell (row, column) of the map that carries the code.
