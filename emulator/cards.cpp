@@ -11,8 +11,6 @@ namespace {
 
 using platform::LineEnd;
 
-constexpr char kScreenCopy[] = "p101.$$$";
-constexpr char kCardScreenCopy[] = "p101-1.$$$";
 constexpr char kCardFilePrefix[] = "schede\\p101card.";
 constexpr char kCardPrompt[] = "Num. scheda:     [001-999]";
 

@@ -24,6 +24,11 @@ inline constexpr int kPrinterFile = 4;
 
 inline constexpr int kTapeWidth = 28;
 
+// The screen copies of the dialogs: the page as it was before the dialog, and during a card
+// operation the card picture before its keypad. Each exists only while its dialog is open.
+inline constexpr char kScreenCopy[] = "p101.$$$";
+inline constexpr char kCardScreenCopy[] = "p101-1.$$$";
+
 // The name the failure lines on standard error begin with.
 inline constexpr std::string_view kProgramName = "TERVALO";
 
@@ -91,6 +96,8 @@ class Emulator {
   void StartUpSteps();
   void ReadCommandLine();
   void PrintUsage();
+  // Removes what a run ended mid-way left in the working directory.
+  void RemoveLeftovers();
   void OpenRunFiles();
   void ReadConfiguration();
   void SaveConfiguration();

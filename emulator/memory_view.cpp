@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr char kScreenCopy[] = "p101.$$$";
 constexpr int kMemoryViewRow = 3;
 constexpr int kHelpRow = 4;
 constexpr int kLastHelpPage = 9;

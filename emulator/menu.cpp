@@ -11,7 +11,6 @@ namespace {
 
 using platform::LineEnd;
 
-constexpr char kScreenCopy[] = "p101.$$$";
 constexpr int kMenuColumn = 60;
 // A menu text shows its first 16 characters, blank-padded.
 constexpr std::string_view kMenuItemMask = "\\              \\";

@@ -10,7 +10,6 @@ namespace {
 
 using platform::LineEnd;
 
-constexpr std::string_view kScreenCopy = "p101.$$$";
 constexpr std::string_view kTimerMask = "#,###,###.### ";
 
 std::string_view Trim(std::string_view text) {
@@ -199,7 +198,7 @@ void Emulator::LockKey() {
 void Emulator::ConfigurationDialog() {
   const Machine& m = machine_;
   MouseFunction(2);
-  page_.Save(std::string(kScreenCopy));
+  page_.Save(kScreenCopy);
   DrawDialogBox("CONFIGURAZIONE 32/64bit");
   MouseFunction(1);
   page_.SetColours(7, 1);
@@ -222,7 +221,6 @@ void Emulator::ConfigurationDialog() {
 
   page_.SetColours(7, 0);
   MouseFunction(2);
-  page_.Load(std::string(kScreenCopy));
-  platform::DeleteFile(kScreenCopy);
+  RestoreScreen(kScreenCopy);
   MouseFunction(1);
 }

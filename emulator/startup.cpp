@@ -124,6 +124,7 @@ void Emulator::StartUpSteps() {
 
   ReadCommandLine();
   if (ended_) return;
+  RemoveLeftovers();
 
   m.MaximumMagnitude = "10000000000000000000000";
   OpenRunFiles();
@@ -202,6 +203,14 @@ void Emulator::PrintUsage() {
   for (const char* text : kUsageLines) page_.Print(text, platform::LineEnd::kEnd);
 }
 
+void Emulator::RemoveLeftovers() {
+  // A window destroyed while a dialog is open leaves the dialog's screen copies; a run killed while
+  // power-off replaced the configuration leaves the new file beside it.
+  platform::RemoveLeftoverFile(kScreenCopy);
+  platform::RemoveLeftoverFile(kCardScreenCopy);
+  platform::RemoveReplacementLeftovers(kConfigurationFile);
+}
+
 void Emulator::OpenRunFiles() {
   files_.Open(kTapeFile, kTapeFileName, platform::FileMode::kAppend);
   if (machine_.NoDebug != kTrue) files_.Open(kDebugFile, kDebugFileName, platform::FileMode::kAppend);
@@ -224,7 +233,8 @@ void Emulator::ReadConfiguration() {
 
 void Emulator::SaveConfiguration() {
   const Machine& m = machine_;
-  // Replaced in one step: a failure part-way must not leave a short file that stops the next start.
+  // Replaced in one step: a failure part-way must not leave a short file that stops the next start,
+  // and a link or a read-only file stays what it is.
   std::string text;
   for (const std::string& line :
        {platform::NumberText(m.DecimalWheel), m.RecordProgramSwitch, m.PrintProgramSwitch, m.KeyboardLock}) {

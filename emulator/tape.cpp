@@ -139,10 +139,9 @@ void Emulator::ViewTapeFiles(int16_t no_debug) {
   MouseFunction(2);
   PaintAttributes(6, 6, 61, 77, 7);
   BusyWait(0.4f);
-  page_.Save("p101.$$$");
+  page_.Save(kScreenCopy);
   const auto closing_steps = [&] {
-    page_.Load("p101.$$$");
-    platform::DeleteFile("p101.$$$");
+    RestoreScreen(kScreenCopy);
     PaintAttributes(6, 6, 61, 77, 113);
     MouseFunction(1);
     files_.Open(kTapeFile, "p101tape.prn", platform::FileMode::kAppend);

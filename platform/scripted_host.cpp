@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/runtime_error.h"
+#include "platform/shell.h"
 
 namespace platform {
 
@@ -137,6 +138,7 @@ void ScriptedHost::Delay(double seconds) {
 void ScriptedHost::RunCommand(std::string_view command, std::string_view file) {
   Record(Words("run", command, file));
   if (commands_fail_) Fail(kFileNotFound);
+  if (commands_run_) RunAndWait(command, file);
 }
 
 std::string ScriptedHost::Environment(std::string_view name) {

@@ -62,6 +62,8 @@ class ScriptedHost : public Host {
   void SetCommandLine(std::string text) { command_line_ = std::move(text); }
   // From now on a command is recorded and then fails to start (error 53), as a missing editor does.
   void SetCommandsFail(bool fail) { commands_fail_ = fail; }
+  // From now on a command is recorded and then run for real, as the window host runs it.
+  void SetCommandsRun(bool run) { commands_run_ = run; }
 
   // --- Records ---
   const std::vector<std::string>& Events() const { return events_; }
@@ -118,6 +120,7 @@ class ScriptedHost : public Host {
   std::map<std::string, std::string, std::less<>> environment_;
   std::string command_line_;
   bool commands_fail_ = false;
+  bool commands_run_ = false;
   std::string title_;
   long next_sound_ = 1;
   std::map<long, std::string> sound_files_;

@@ -31,36 +31,73 @@ bool IsNotepad(std::string_view command) {
   return lower == "notepad";
 }
 
-}  // namespace
-
-std::vector<std::string> CommandArguments(std::string_view command, std::string_view file) {
-  std::vector<std::string> arguments;
-  if (IsNotepad(command)) {
-    const char* editor = std::getenv("P101_EDITOR");
-    arguments = Words(editor == nullptr ? "" : editor);
-    if (arguments.empty()) arguments.push_back("xdg-open");
-  } else {
-    arguments = Words(command);
+// The command as it ran, without the file: "xterm -e nano".
+std::string CommandText(const std::vector<std::string>& arguments, bool with_file) {
+  std::string text;
+  for (std::size_t k = 0; k + (with_file ? 1 : 0) < arguments.size(); ++k) {
+    if (!text.empty()) text += ' ';
+    text += arguments[k];
   }
-  if (!file.empty()) arguments.push_back(ResolvePath(file));
-  return arguments;
+  return text;
 }
 
-void RunAndWait(std::string_view command, std::string_view file, const std::function<void()>& waiting) {
-  std::vector<std::string> arguments = CommandArguments(command, file);
-  if (arguments.empty()) Fail(kFileNotFound);
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) Fail(kFileNotFound);
+std::string StatusText(int status) {
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "exit status " + std::to_string(WEXITSTATUS(status));
+}
+
+// Waits for the child, calling `waiting` in between; its status.
+int WaitFor(pid_t child, const std::function<void()>& waiting) {
   for (;;) {
     int status = 0;
     pid_t ended = waitpid(child, &status, WNOHANG);
-    if (ended == child || (ended < 0 && errno != EINTR)) return;
+    if (ended == child) return status;
+    // A child that cannot be waited for any more counts as ended well.
+    if (ended < 0 && errno != EINTR) return 0;
     waiting();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> CommandArguments(std::string_view command, std::string_view file) {
+  std::vector<std::vector<std::string>> commands;
+  if (!IsNotepad(command)) {
+    commands.push_back(Words(command));
+  } else if (const char* editor = std::getenv("P101_EDITOR"); editor != nullptr && !Words(editor).empty()) {
+    commands.push_back(Words(editor));
+  } else {
+    commands.push_back({"xdg-open"});
+    for (const char* fallback : kFallbackEditors) commands.push_back({fallback});
+  }
+  if (!file.empty()) {
+    const std::string path = ResolvePath(file);
+    for (std::vector<std::string>& arguments : commands) arguments.push_back(path);
+  }
+  return commands;
+}
+
+void RunAndWait(std::string_view command, std::string_view file, const std::function<void()>& waiting) {
+  std::string subject(command);
+  if (!file.empty()) subject += " " + std::string(file);
+  std::vector<std::vector<std::string>> commands = CommandArguments(command, file);
+  if (commands.front().empty()) Fail(kFileNotFound, subject);
+  int number = kFileNotFound;
+  std::string what = CommandText(commands.front(), !file.empty());
+  for (std::vector<std::string>& arguments : commands) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) continue;
+    const auto started = std::chrono::steady_clock::now();
+    const int status = WaitFor(child, waiting);
+    if (status == 0 || std::chrono::steady_clock::now() - started >= kQuickFailure) return;
+    number = kPathFileAccessError;
+    what = CommandText(arguments, !file.empty()) + ": " + StatusText(status);
+  }
+  Fail(number, subject + " (" + what + ")");
 }
 
 }  // namespace platform

@@ -1,11 +1,13 @@
 // Running a command on a file and waiting for it, without a shell.
 //
 // The command "notepad" (any case) stands for the text editor: the command line in the environment
-// variable P101_EDITOR, split at blanks (for example "mousepad" or "xterm -e nano"); unset or
-// blank, it is "xdg-open". Other commands run as they are named. The file is passed as one
+// variable P101_EDITOR, split at blanks (for example "mousepad" or "xterm -e nano"). Unset or blank,
+// it is "xdg-open", and when xdg-open is missing or cannot open the file, the first of the fallback
+// editors that is installed. Other commands run as they are named. The file is passed as one
 // argument, resolved as files.h says.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,12 +15,25 @@
 
 namespace platform {
 
-// The argument list the command runs with: the program (searched in PATH), its arguments, the file.
-std::vector<std::string> CommandArguments(std::string_view command, std::string_view file);
+// Graphical text editors tried in this order when xdg-open cannot open a file: the one the
+// project's set-up installs, then those of the common desktops.
+inline constexpr const char* kFallbackEditors[] = {"l3afpad", "mousepad", "gedit", "kwrite"};
 
-// Starts the command and waits until it ends; its exit status does not matter. A command that
-// cannot be started fails with error 53. While it runs, `waiting` is called about every 10 ms; an
-// exception from it ends the wait and leaves the command running.
+// A command that ends with a failure within this time after it started has failed to open the
+// file; one that ends later was used and closed.
+inline constexpr std::chrono::seconds kQuickFailure{3};
+
+// The argument lists to try in turn: the program (searched in PATH), its arguments, the file. Only
+// the default editor has more than one.
+std::vector<std::vector<std::string>> CommandArguments(std::string_view command, std::string_view file);
+
+// Starts the command and waits until it ends. A command that cannot be started is passed over for
+// the next one to try; one that ends with a failure (an exit status other than 0, or a signal)
+// within kQuickFailure too. When none is left, the failure is raised: error 75 when a command
+// started and failed at once, 53 when none could be started; its subject names the command as the
+// program wrote it, the file, and what ran ("notepad schede\index (xdg-open: exit status 3)"). Any
+// other end, and a failure after kQuickFailure, is success. While a command runs, `waiting` is
+// called about every 10 ms; an exception from it ends the wait and leaves the command running.
 void RunAndWait(
     std::string_view command, std::string_view file, const std::function<void()>& waiting = [] {});
 

@@ -9,6 +9,7 @@
 
 #include "emulator/key_codes.h"
 #include "platform/text_page.h"
+#include "support/fake_programs.h"
 #include "support/files.h"
 #include "tervalo_window.h"
 
@@ -184,6 +185,36 @@ TEST_F(CardMenuWindowTest, MenuActionsOpenTheCardIndexAndTheTapeFilesInTheEditor
   EXPECT_TRUE(edited[0].ends_with("schede/index")) << edited[0];
   EXPECT_TRUE(edited[1].ends_with("p101tape.prn")) << edited[1];
   EXPECT_TRUE(edited[2].ends_with("p101dbg.prn")) << edited[2];
+}
+
+// No editor chosen, and an xdg-open that finds no program for a text file: the card index says why;
+// once an editor is there, the tape files open in it.
+TEST_F(CardMenuWindowTest, TheDefaultEditorFallsBackToAnEditorThatIsThereOrSaysWhy) {
+  const std::filesystem::path bin = directory.Path() / "bin";
+  const std::filesystem::path record = directory.Path() / "ran.txt";
+  test_support::WriteFakeProgram(bin, "xdg-open", 3, record);
+  Configure("OFF");
+  Start({{"P101_EDITOR", ""}, {"PATH", bin.string()}});
+  Press(Map::kCalculator, '=');
+  const Image menu = Screenshot(window);
+  ClickCell(Cell(Map::kMenu, '#'));
+  const std::string failure =
+      "TERVALO: error 75 (Path/File access error): notepad schede\\index (xdg-open: exit status 3)\n";
+  EXPECT_TRUE(Eventually([&] { return Errors() == failure; })) << Errors();
+  Still();
+  EXPECT_TRUE(SameImage(Screenshot(window), menu));
+
+  test_support::WriteFakeProgram(bin, "l3afpad", 0, record);
+  ClickCell(Cell(Map::kMenu, '$'));
+  ASSERT_TRUE(Eventually([&] { return test_support::RecordedRuns(record).size() == 5; }));
+  Still();
+  EXPECT_TRUE(SameImage(Screenshot(window), menu));
+  PowerOff();
+  EXPECT_EQ(
+      test_support::RecordedRuns(record),
+      (std::vector<std::string>{"xdg-open schede/index", "xdg-open p101tape.prn", "l3afpad p101tape.prn",
+                                "xdg-open p101dbg.prn", "l3afpad p101dbg.prn"}));
+  EXPECT_EQ(Errors(), failure) << "no failure line but the first";
 }
 
 TEST_F(CardMenuWindowTest, KeysTypedBeforeTheMemoryViewOrTheHelpOpensDoNotCloseIt) {

@@ -5,6 +5,7 @@
 
 #include "emulator_fixture.h"
 #include "support/file_size_limit.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -393,6 +394,65 @@ TEST_F(StartUpTest, PowerOffOnAFullDiskKeepsTheOldConfiguration) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}),
             std::distance(std::filesystem::directory_iterator(test_support::DataDirectory()), {}) + 2)
       << "the data files, the tape and debug files, and nothing else";
+}
+
+// A configuration kept as a link in a dotfile store: power-off writes the store's file and the
+// link stays.
+TEST_F(StartUpTest, PowerOffWritesThroughALinkedConfiguration) {
+  WriteConfiguration(" 2 ", "OFF", "OFF", "UNLOCK");
+  std::filesystem::create_directory("dotfiles");
+  std::filesystem::rename("p101.inf", "dotfiles/p101.inf");
+  std::filesystem::create_symlink("dotfiles/p101.inf", "p101.inf");
+  StartReady();
+  Keys("dk");
+  Click("O");
+  EXPECT_TRUE(emulator_->Ended());
+  EXPECT_EQ(std::filesystem::read_symlink("p101.inf"), "dotfiles/p101.inf");
+  EXPECT_EQ(ReadFile("dotfiles/p101.inf"), " 1 \r\nOFF\r\nOFF\r\nLOCK\r\n");
+}
+
+// A user who made the configuration read-only keeps it: power-off says why and goes on.
+TEST_F(StartUpTest, PowerOffKeepsAReadOnlyConfiguration) {
+  WriteConfiguration(" 2 ", "OFF", "OFF", "UNLOCK");
+  StartReady();
+  Keys("dk");
+  const int result = test_support::RunUnprivileged(std::filesystem::current_path(), [&] {
+    std::filesystem::permissions("p101.inf", std::filesystem::perms(0444));
+    testing::internal::CaptureStderr();
+    Click("O");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "TERVALO: error 75 (Path/File access error): p101.inf\n");
+    EXPECT_FALSE(emulator_->Ended());
+    EXPECT_EQ(ReadFile("p101.inf"), " 2 \r\nOFF\r\nOFF\r\nUNLOCK\r\n");
+    EXPECT_EQ(std::filesystem::status("p101.inf").permissions(), std::filesystem::perms(0444));
+    return testing::Test::HasFailure() ? 1 : 0;
+  });
+  if (result == test_support::kNoUnprivilegedUser) GTEST_SKIP() << "no user without privileges to test as";
+  EXPECT_EQ(result, 0);
+}
+
+// A window destroyed during a dialog leaves its screen copies, a run killed during power-off the
+// configuration's new file: the next start-up removes them, and nothing that only looks like them.
+// "/?" touches no file.
+TEST_F(StartUpTest, StartUpRemovesWhatAnEndedRunLeftBehind) {
+  const std::vector<std::string> left = {"p101.$$$", "p101-1.$$$", "p101.inf.new-Ab3dE9"};
+  const std::vector<std::string> kept = {"p101.inf.new-Ab3dE", "p101.inf.backup", "p101.inf.new-Ab3dE9.txt",
+                                         "p101-2.$$$", "p101.$$"};
+  for (const std::string& name : left) WriteFile(name, " 3 \r\nON\r\n");
+  for (const std::string& name : kept) WriteFile(name, "");
+  {
+    platform::ScriptedHost usage_host;
+    usage_host.SetCommandLine("/?");
+    usage_host.PushLaterKeys("x");
+    EXPECT_EQ(Emulator(usage_host).Run(), 0);
+  }
+  for (const std::string& name : left) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+
+  Start();
+  for (const std::string& name : left) EXPECT_FALSE(std::filesystem::exists(name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  EXPECT_EQ(ReadFile("p101.inf"), ReadFile(test_support::DataDirectory() / "p101.inf"));
+  EXPECT_EQ(machine().ResetPending, kTrue) << "start-up ran to its end";
 }
 
 TEST_F(StartUpTest, PowerOnGateIgnoresEveryKeyUntilTheFirstReset) {

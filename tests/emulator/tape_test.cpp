@@ -2,6 +2,7 @@
 // and the files in the text editor.
 #include "emulator_access.h"
 #include "emulator_fixture.h"
+#include "support/fake_programs.h"
 #include "support/file_size_limit.h"
 
 namespace {
@@ -253,6 +254,80 @@ TEST_F(TapeTest, AnEditorThatCannotStartLosesNoLaterTapeLine) {
     EXPECT_EQ(TapeLines(), (std::vector<std::string>{Tape("3  +"), Tape("4  +")}));
     EXPECT_TRUE(emulator_->files().IsOpen(3)) << "the debug file";
   }
+}
+
+// Stand-in editors on PATH, run for real: one that ends well is no failure; one that fails at once,
+// or is not there, beeps and writes its failure line, and the action still gives the screen and the
+// files back; the default falls back from an xdg-open that cannot open the file to an editor that
+// is there.
+TEST_F(TapeTest, AnEditorThatCannotOpenTheFileBeepsAndSaysWhy) {
+  const std::filesystem::path bin = std::filesystem::current_path() / "bin";
+  const std::filesystem::path record = std::filesystem::current_path() / "ran.txt";
+  struct Case {
+    const char* name;
+    std::string menu_code;
+    const char* editor;                   // P101_EDITOR; nullptr: unset
+    std::map<std::string, int> programs;  // the programs on PATH and their exit status
+    std::string line;                     // on standard error
+    std::vector<std::string> ran;
+  };
+  const Case cases[] = {
+      {"editor ends well",
+       "$",
+       "my-editor",
+       {{"my-editor", 0}},
+       "",
+       {"my-editor p101tape.prn", "my-editor p101dbg.prn"}},
+      {"editor fails at once",
+       "#",
+       "my-editor",
+       {{"my-editor", 1}},
+       "TERVALO: error 75 (Path/File access error): notepad schede\\index (my-editor: exit status 1)\n",
+       {"my-editor schede/index"}},
+      {"editor not there",
+       "$",
+       "my-editor",
+       {},
+       "TERVALO: error 53 (File not found): notepad p101tape.prn (my-editor)\n",
+       {}},
+      {"xdg-open cannot, an editor there can",
+       "#",
+       nullptr,
+       {{"xdg-open", 3}, {"l3afpad", 0}},
+       "",
+       {"xdg-open schede/index", "l3afpad schede/index"}},
+      {"xdg-open cannot, no editor there",
+       "$",
+       nullptr,
+       {{"xdg-open", 3}},
+       "TERVALO: error 75 (Path/File access error): notepad p101tape.prn (xdg-open: exit status 3)\n",
+       {"xdg-open p101tape.prn"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::WriteFakePrograms(bin, c.programs, record);
+    test_support::SetEditor(c.editor);
+    StartReady();
+    Keys("3+");
+    Click("=");
+    const std::vector<std::uint8_t> before(page().Bytes().begin(), page().Bytes().end());
+    host().SetCommandsRun(true);
+    host().ClearEvents();
+    testing::internal::CaptureStderr();
+    {
+      test_support::OnlyOnPath path(bin);
+      Click(c.menu_code);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_EQ(test_support::RecordedRuns(record), c.ran);
+    EXPECT_EQ(Count("beep"), c.line.empty() ? 0u : 1u);
+    EXPECT_FALSE(std::filesystem::exists("p101.$$$"));
+    EXPECT_EQ(std::vector<std::uint8_t>(page().Bytes().begin(), page().Bytes().end()), before);
+    Click("&");
+    Keys("4+");
+    EXPECT_EQ(TapeLines().back(), Tape("4  +"));
+  }
+  test_support::SetEditor(nullptr);
 }
 
 // A failure in the middle of a dialog (here the screen copy cannot be written) must not leave the

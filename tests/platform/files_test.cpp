@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "platform/runtime_error.h"
 #include "support.h"
 #include "support/file_size_limit.h"
+#include "support/unprivileged.h"
 
 namespace platform {
 namespace {
@@ -318,6 +321,192 @@ TEST_F(FilesTest, AFailedReplacementLeavesTheOldFileWhole) {
                                                                    std::filesystem::perms::owner_write |
                                                                    std::filesystem::perms::group_read);
   EXPECT_EQ(ErrorOf([] { ReplaceFile("nodir\\p101.inf", ""); }), kPathNotFound);
+}
+
+// Names under the directory (recursively) that a replacement was written to.
+std::vector<std::string> ReplacementsUnder(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+    if (entry.path().filename().string().find(".new-") != std::string::npos) names.push_back(entry.path());
+  }
+  return names;
+}
+
+// A configuration file kept as a link by a dotfile manager: the link stays, its target (at the end
+// of a chain, or still to be made) takes the bytes, and nothing is left beside either.
+TEST_F(FilesTest, AReplacedLinkStaysALinkAndItsTargetTakesTheBytes) {
+  const std::string absolute = (directory_ / "case4" / "store" / "absolute.inf").string();
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link, the text it holds
+    std::string target;                                      // the file that takes the bytes
+    bool target_exists;
+  } cases[] = {
+      {"link into another directory", {{"p101.inf", "dotfiles/p101.inf"}}, "dotfiles/p101.inf", true},
+      {"chain of links", {{"p101.inf", "a.inf"}, {"a.inf", "dotfiles/b.inf"}}, "dotfiles/b.inf", true},
+      {"relative to the link's own directory",
+       {{"p101.inf", "dotfiles/c.inf"}, {"dotfiles/c.inf", "../store/real.inf"}},
+       "store/real.inf",
+       true},
+      {"dangling link", {{"p101.inf", "dotfiles/new.inf"}}, "dotfiles/new.inf", false},
+      {"absolute link", {{"p101.inf", absolute}}, "store/absolute.inf", true},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path root = "case" + std::to_string(number++);
+    std::filesystem::create_directories(root / "dotfiles");
+    std::filesystem::create_directories(root / "store");
+    if (c.target_exists) WriteFile(root / c.target, " 2 \r\n");
+    for (const auto& [link, text] : c.links) std::filesystem::create_symlink(text, root / link);
+
+    ReplaceFile((root / "p101.inf").string(), " 7 \r\n");
+    EXPECT_EQ(ReadFile(root / c.target), " 7 \r\n");
+    for (const auto& [link, text] : c.links) {
+      ASSERT_TRUE(std::filesystem::is_symlink(root / link)) << link;
+      EXPECT_EQ(std::filesystem::read_symlink(root / link), text) << link;
+    }
+    EXPECT_EQ(ReplacementsUnder(root), std::vector<std::string>{});
+  }
+
+  std::filesystem::create_symlink("loop-b.inf", "loop-a.inf");
+  std::filesystem::create_symlink("loop-a.inf", "loop-b.inf");
+  EXPECT_EQ(ErrorOf([] { ReplaceFile("loop-a.inf", ""); }), kPathFileAccessError);
+  EXPECT_EQ(std::filesystem::read_symlink("loop-a.inf"), "loop-b.inf");
+}
+
+TEST_F(FilesTest, AReplacedFileKeepsItsPermissionsAndOwner) {
+  using std::filesystem::perms;
+  for (perms mode : {perms(0600), perms(0640), perms(0664), perms(0604), perms(0755)}) {
+    WriteFile("p101.inf", "old");
+    std::filesystem::permissions("p101.inf", mode);
+    ReplaceFile("p101.inf", "new");
+    EXPECT_EQ(ReadFile("p101.inf"), "new");
+    EXPECT_EQ(std::filesystem::status("p101.inf").permissions(), mode) << std::oct << static_cast<int>(mode);
+  }
+
+  const mode_t mask = umask(022);
+  umask(mask);
+  ReplaceFile("fresh.inf", "new");
+  EXPECT_EQ(std::filesystem::status("fresh.inf").permissions(), perms(0644 & ~mask)) << "a new file";
+
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  ASSERT_EQ(chown("p101.inf", 65534, 65534), 0);
+  ReplaceFile("p101.inf", "again");
+  struct stat info {};
+  ASSERT_EQ(stat("p101.inf", &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+}
+
+// Run as a user whom permissions bind, since root writes read-only files and directories alike.
+TEST_F(FilesTest, PermissionsDecideBetweenReplacingWritingInPlaceAndRefusing) {
+  using std::filesystem::perms;
+  const std::string old_bytes = " 2 \r\nOFF\r\nOFF\r\nUNLOCK\r\n";
+  const std::string new_bytes = " 12 \r\nON\r\nON\r\nLOCK\r\n" + std::string(20, 'x');
+  struct Case {
+    const char* name;
+    std::optional<perms> file;  // none: no file
+    perms directory;
+    rlim_t size_limit;  // 0: none
+    int error;
+    bool same_file;  // the file is still the old inode (written in place or untouched)
+  } cases[] = {
+      {"writable file, writable directory", perms(0644), perms(0755), 0, 0, false},
+      {"read-only file", perms(0444), perms(0755), 0, kPathFileAccessError, true},
+      {"read-only file in a read-only directory", perms(0444), perms(0555), 0, kPathFileAccessError, true},
+      {"writable file in a read-only directory", perms(0640), perms(0555), 0, 0, true},
+      {"in place with no room for the new bytes", perms(0644), perms(0555), 30, kDiskFull, true},
+      {"no file in a read-only directory", std::nullopt, perms(0555), 0, kPathFileAccessError, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directory("conf");
+    if (c.file) WriteFile("conf/p101.inf", old_bytes);
+    const int result = test_support::RunUnprivileged(directory_, [&] {
+      if (c.file) std::filesystem::permissions("conf/p101.inf", *c.file);
+      std::filesystem::permissions("conf", c.directory);
+      struct stat before {};
+      stat("conf/p101.inf", &before);
+      int error = 0;
+      {
+        std::optional<test_support::FileSizeLimit> limit;
+        if (c.size_limit != 0) limit.emplace(c.size_limit);
+        error = ErrorOf([&] { ReplaceFile("conf\\P101.INF", new_bytes); });
+      }
+      EXPECT_EQ(error, c.error);
+      struct stat after {};
+      const bool exists = stat("conf/p101.inf", &after) == 0;
+      EXPECT_EQ(exists, c.file.has_value());
+      if (exists) {
+        EXPECT_EQ(ReadFile("conf/p101.inf"), c.error == 0 ? new_bytes : old_bytes);
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.same_file);
+      }
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator("conf"), {}), exists ? 1 : 0);
+      return testing::Test::HasFailure() ? 1 : 0;
+    });
+    if (result == test_support::kNoUnprivilegedUser) GTEST_SKIP() << "no user without privileges to test as";
+    EXPECT_EQ(result, 0);
+    std::filesystem::permissions("conf", perms::owner_all);
+    std::filesystem::remove_all("conf");
+  }
+}
+
+// A run killed while it replaced a file leaves its new file behind; the next start-up removes it,
+// and only it: names that merely look alike, and what is no regular file, stay.
+TEST_F(FilesTest, LeftoversOfAReplacementAndNothingElseAreRemoved) {
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, ".", IN_CREATE), 0);
+  WriteFile("p101.inf", "old");
+  ReplaceFile("p101.inf", "new");
+  std::vector<std::string> created;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t got; (got = read(watch, events, sizeof events)) > 0;) {
+    for (char* at = events; at < events + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if (event->len > 0) created.emplace_back(event->name);
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  close(watch);
+  ASSERT_EQ(created.size(), 2u);  // the file itself, then its replacement
+  const std::string killed_run = created[1];
+  ASSERT_TRUE(killed_run.starts_with("p101.inf.new-")) << killed_run;
+
+  std::filesystem::create_directories("dotfiles");
+  std::filesystem::create_directories("store");
+  std::filesystem::remove("p101.inf");
+  std::filesystem::create_symlink("dotfiles/p101.inf", "p101.inf");
+  std::filesystem::create_symlink("../store/real.inf", "dotfiles/p101.inf");
+  const std::vector<std::string> removed = {"store/real.inf.new-Ab3dE9", "store/real.inf.new-000000"};
+  const std::vector<std::string> kept = {
+      killed_run,  // beside the link, not its target
+      "store/real.inf",
+      "store/real.inf.new-Ab3dE",
+      "store/real.inf.new-Ab3dE9x",
+      "store/real.inf.new-Ab3d.9",
+      "store/real.inf.backup",
+      "store/real.inf.old-Ab3dE9",
+      "store/xreal.inf.new-Ab3dE9",
+      "dotfiles/p101.inf.new-Ab3dE9",
+  };
+  for (const std::string& name : removed) WriteFile(name, "");
+  for (const std::string& name : kept) WriteFile(name, "");
+  std::filesystem::create_directory("store/real.inf.new-Dir123");
+  std::filesystem::create_symlink("real.inf", "store/real.inf.new-Lnk123");
+
+  RemoveReplacementLeftovers("P101.INF");
+  for (const std::string& name : removed) EXPECT_FALSE(std::filesystem::exists(name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+  EXPECT_TRUE(std::filesystem::is_directory("store/real.inf.new-Dir123"));
+  EXPECT_TRUE(std::filesystem::is_symlink("store/real.inf.new-Lnk123"));
+
+  std::filesystem::remove("p101.inf");
+  WriteFile(killed_run, "");
+  RemoveReplacementLeftovers("p101.inf");
+  EXPECT_FALSE(std::filesystem::exists(killed_run)) << "the name a replacement is written under";
 }
 
 TEST_F(FilesTest, OutputEmptiesAppendKeepsAndLinesEndInCrLf) {

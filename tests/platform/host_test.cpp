@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/scripted_host.h"
 #include "platform/shell.h"
 #include "support.h"
+#include "support/fake_programs.h"
 
 namespace platform {
 namespace {
@@ -261,17 +263,23 @@ class ShellTest : public TempDirTest {
 };
 
 TEST_F(ShellTest, TheEditorComesFromItsVariable) {
+  using Commands = std::vector<std::vector<std::string>>;
+  const Commands defaults = {{"xdg-open", "p101tape.prn"},
+                             {"l3afpad", "p101tape.prn"},
+                             {"mousepad", "p101tape.prn"},
+                             {"gedit", "p101tape.prn"},
+                             {"kwrite", "p101tape.prn"}};
   struct Case {
     const char* editor;  // nullptr: unset
     const char* command;
     const char* file;
-    std::vector<std::string> arguments;
+    Commands commands;
   } cases[] = {
-      {nullptr, "notepad", "p101tape.prn", {"xdg-open", "p101tape.prn"}},
-      {"  ", "notepad", "p101tape.prn", {"xdg-open", "p101tape.prn"}},
-      {"xterm -e nano", "NOTEPAD", "schede\\index", {"xterm", "-e", "nano", "schede/index"}},
-      {"mousepad", "ls -l", "a b.txt", {"ls", "-l", "a b.txt"}},
-      {"mousepad", "notepad", "", {"mousepad"}},
+      {nullptr, "notepad", "p101tape.prn", defaults},
+      {"  ", "notepad", "p101tape.prn", defaults},
+      {"xterm -e nano", "NOTEPAD", "schede\\index", {{"xterm", "-e", "nano", "schede/index"}}},
+      {"mousepad", "ls -l", "a b.txt", {{"ls", "-l", "a b.txt"}}},
+      {"mousepad", "notepad", "", {{"mousepad"}}},
   };
   for (const Case& c : cases) {
     if (c.editor == nullptr) {
@@ -279,7 +287,7 @@ TEST_F(ShellTest, TheEditorComesFromItsVariable) {
     } else {
       setenv("P101_EDITOR", c.editor, 1);
     }
-    EXPECT_EQ(CommandArguments(c.command, c.file), c.arguments) << c.command << " " << c.file;
+    EXPECT_EQ(CommandArguments(c.command, c.file), c.commands) << c.command << " " << c.file;
   }
 }
 
@@ -288,8 +296,89 @@ TEST_F(ShellTest, RunsWithoutAShellAndWaits) {
   RunAndWait("notepad", "made; rm -rf x.txt");
   EXPECT_TRUE(std::filesystem::exists("made; rm -rf x.txt"))
       << "the file is one argument, and the run has ended";
-  setenv("P101_EDITOR", "no-such-editor-p101", 1);
-  EXPECT_EQ(ErrorOf([] { RunAndWait("notepad", "x.txt"); }), kFileNotFound);
+}
+
+// Stand-in editors on PATH that end well, fail at once, are killed at once or are not there: the
+// default falls back from xdg-open to an editor that is there, and a failure says what ran.
+TEST_F(ShellTest, AnEditorThatCannotOpenTheFileFailsWithWhatRan) {
+  const std::filesystem::path bin = directory_ / "bin";
+  const std::filesystem::path record = directory_ / "ran.txt";
+  struct Case {
+    const char* name;
+    const char* editor;                   // P101_EDITOR; nullptr: unset
+    std::map<std::string, int> programs;  // the programs on PATH and their exit status
+    int error;
+    std::string subject;
+    std::vector<std::string> ran;
+  } cases[] = {
+      {"chosen editor ends well", "my-editor -x", {{"my-editor", 0}}, 0, "", {"my-editor -x x.txt"}},
+      {"chosen editor fails at once",
+       "my-editor",
+       {{"my-editor", 1}, {"xdg-open", 0}},
+       kPathFileAccessError,
+       "notepad x.txt (my-editor: exit status 1)",
+       {"my-editor x.txt"}},
+      {"chosen editor killed at once",
+       "my-editor",
+       {{"my-editor", -9}},
+       kPathFileAccessError,
+       "notepad x.txt (my-editor: signal 9)",
+       {"my-editor x.txt"}},
+      {"chosen editor not there",
+       "my-editor",
+       {{"xdg-open", 0}},
+       kFileNotFound,
+       "notepad x.txt (my-editor)",
+       {}},
+      {"xdg-open opens it", nullptr, {{"xdg-open", 0}, {"l3afpad", 0}}, 0, "", {"xdg-open x.txt"}},
+      {"xdg-open cannot, the first editor there can",
+       nullptr,
+       {{"xdg-open", 3}, {"gedit", 0}, {"kwrite", 0}},
+       0,
+       "",
+       {"xdg-open x.txt", "gedit x.txt"}},
+      {"no xdg-open", nullptr, {{"l3afpad", 0}}, 0, "", {"l3afpad x.txt"}},
+      {"xdg-open cannot, no editor there",
+       nullptr,
+       {{"xdg-open", 3}},
+       kPathFileAccessError,
+       "notepad x.txt (xdg-open: exit status 3)",
+       {"xdg-open x.txt"}},
+      {"every one fails",
+       nullptr,
+       {{"xdg-open", 4}, {"mousepad", 1}},
+       kPathFileAccessError,
+       "notepad x.txt (mousepad: exit status 1)",
+       {"xdg-open x.txt", "mousepad x.txt"}},
+      {"nothing there", nullptr, {}, kFileNotFound, "notepad x.txt (xdg-open)", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::WriteFakePrograms(bin, c.programs, record);
+    test_support::SetEditor(c.editor);
+    test_support::OnlyOnPath path(bin);
+    RuntimeError failure{0};
+    try {
+      RunAndWait("notepad", "x.txt");
+    } catch (const RuntimeError& caught) {
+      failure = caught;
+    }
+    EXPECT_EQ(failure.number, c.error);
+    EXPECT_EQ(failure.subject, c.subject);
+    EXPECT_EQ(test_support::RecordedRuns(record), c.ran);
+  }
+}
+
+// An editor that ends with a failure after it was open a while was used and closed: no failure.
+TEST_F(ShellTest, AFailureLongAfterTheStartIsNoFailure) {
+  const std::filesystem::path bin = directory_ / "bin";
+  test_support::WriteFakeProgram(bin, "my-editor", 1, directory_ / "ran.txt",
+                                 std::chrono::duration<double>(kQuickFailure).count() + 0.5);
+  setenv("P101_EDITOR", "my-editor", 1);
+  test_support::OnlyOnPath path(bin);
+  int waits = 0;
+  EXPECT_EQ(ErrorOf([&] { RunAndWait("notepad", "x.txt", [&] { ++waits; }); }), 0);
+  EXPECT_GT(waits, 0) << "the window was served while the editor ran";
 }
 
 TEST(CommandLine, ArgumentsJoinedByBlanks) {
