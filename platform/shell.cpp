@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
@@ -59,6 +60,28 @@ int WaitFor(pid_t child, const std::function<void()>& waiting) {
   }
 }
 
+// Start attributes that give a command the default action of the signals the program ignores for
+// itself (a failed write must not end the program; the command keeps its own way).
+class DefaultSignals {
+ public:
+  DefaultSignals() {
+    posix_spawnattr_init(&attributes_);
+    sigset_t ignored;
+    sigemptyset(&ignored);
+    sigaddset(&ignored, SIGPIPE);
+    sigaddset(&ignored, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes_, &ignored);
+    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF);
+  }
+  ~DefaultSignals() { posix_spawnattr_destroy(&attributes_); }
+  DefaultSignals(const DefaultSignals&) = delete;
+  DefaultSignals& operator=(const DefaultSignals&) = delete;
+  const posix_spawnattr_t* get() const { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+};
+
 }  // namespace
 
 std::vector<std::vector<std::string>> CommandArguments(std::string_view command, std::string_view file) {
@@ -83,6 +106,7 @@ void RunAndWait(std::string_view command, std::string_view file, const std::func
   if (!file.empty()) subject += " " + std::string(file);
   std::vector<std::vector<std::string>> commands = CommandArguments(command, file);
   if (commands.front().empty()) Fail(kFileNotFound, subject);
+  const DefaultSignals attributes;
   int number = kFileNotFound;
   std::string what = CommandText(commands.front(), !file.empty());
   for (std::vector<std::string>& arguments : commands) {
@@ -90,7 +114,7 @@ void RunAndWait(std::string_view command, std::string_view file, const std::func
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) continue;
+    if (posix_spawnp(&child, argv[0], nullptr, attributes.get(), argv.data(), environ) != 0) continue;
     const auto started = std::chrono::steady_clock::now();
     const int status = WaitFor(child, waiting);
     if (status == 0 || std::chrono::steady_clock::now() - started >= kQuickFailure) return;

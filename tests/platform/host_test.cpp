@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "platform/shell.h"
 #include "support.h"
 #include "support/fake_programs.h"
+#include "support/files.h"
 
 namespace platform {
 namespace {
@@ -367,6 +369,22 @@ TEST_F(ShellTest, AnEditorThatCannotOpenTheFileFailsWithWhatRan) {
     EXPECT_EQ(failure.subject, c.subject);
     EXPECT_EQ(test_support::RecordedRuns(record), c.ran);
   }
+}
+
+// The program ignores the signals of failed writes once it has opened an output; the editor it
+// starts must not inherit that, or a pipe in its own work would no longer end as it should.
+TEST_F(ShellTest, TheEditorStartsWithTheDefaultSignalActions) {
+  Files files;
+  files.Open(2, "out.txt", FileMode::kAppend);
+  ASSERT_EQ(std::signal(SIGPIPE, SIG_IGN), SIG_IGN) << "the program ignores it";
+  setenv("P101_EDITOR", "cp /proc/self/status", 1);
+  RunAndWait("notepad", "status.txt");
+  const std::string status = test_support::ReadFile("status.txt");
+  const std::size_t at = status.find("SigIgn:");
+  ASSERT_NE(at, std::string::npos);
+  const unsigned long long ignored = std::stoull(status.substr(at + 7), nullptr, 16);
+  EXPECT_EQ(ignored & (1ULL << (SIGPIPE - 1)), 0u);
+  EXPECT_EQ(ignored & (1ULL << (SIGXFSZ - 1)), 0u);
 }
 
 // An editor that ends with a failure after it was open a while was used and closed: no failure.
