@@ -162,7 +162,12 @@ TEST(QBasicInterpreter, InputReadsTheAnswersAndPrintCollectsLines) {
       {"INPUT M#: PRINT M#: INPUT M#: PRINT M#", {" 7.25 ", " 0 "}, {"7.25", ""}},  // empty stores 0
       {"INPUT \"Nome\"; N$, K%: PRINT N$; K%", {"Bo 4 "}, {"Bo, 3.6"}},
       {"INPUT X: PRINT X: INPUT X: PRINT X", {" 1 "}, {"1"}, Ending::kOutOfInput},
-      {"INPUT X", {}, {"abc"}, Ending::kError},
+      // An answer that is no number, too many fields, or a number out of range: asked again.
+      {"INPUT X#: PRINT X#", {" 5 "}, {"abc", "1.2.3", "--1", "1E", "5"}},
+      {"INPUT A%, B%: PRINT A%; B%", {" 1  2 "}, {"1", "1,2,3", "40000,1", "1,2"}},
+      {"INPUT X#: PRINT X#: INPUT X#: PRINT X#", {" 1500 ", " 0 "}, {" +1.5d3 ", ""}},
+      {"INPUT X", {}, {"abc"}, Ending::kOutOfInput},
+      {"LINE INPUT \"? \"; K$: PRINT \"[\"; K$; \"]\"", {"[ 1, x ]"}, {" 1, x "}},
       {"PRINT \"Errore:\"; 2%: PRINT \"A\", \"B\";: PRINT \"C\": PRINT",
        {"Errore: 2 ", "A             BC", ""}},
       {"PRINT \"no end\";", {"no end"}},
