@@ -28,8 +28,9 @@ struct Named {
   int wheel;
 };
 constexpr Named kBeyondSixteenDigits[] = {
-    {"B÷", 15}, {"D÷", 15}, {"F÷", 15},  {"C/÷", 15}, {"E/÷", 15},
-    {"R√", 15}, {"E√", 15}, {"D/√", 15}, {"RS", 15},
+    {"B÷", 15},
+    {"F÷", 15},
+    {"E/÷", 15},
 };
 
 bool BeyondSixteenDigits(const Case& c) {
