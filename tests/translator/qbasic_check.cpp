@@ -125,16 +125,17 @@ void MachineRun::Start(char key, Lines& printed, std::vector<MachineArrival>* tr
   Click(key);
   const std::size_t first = TapeLineCount();
   const Machine& m = emulator_.machine();
+  steps_begun_ = 0;
   for (int pass = 0; pass < kPassLimit && m.Running != kFalse; ++pass) {
-    if (trace != nullptr) {
-      if (const int step = StepBegun(m); step != 0) {
-        MachineArrival arrival;
-        arrival.step = step;
-        std::copy(m.RegisterSet.begin(), m.RegisterSet.end(), arrival.registers.begin());
-        arrival.registers[kRegisters - 1] = m.RegisterRExtension;
-        arrival.printed = printed.size() + TapeLineCount() - first;
-        trace->push_back(arrival);
-      }
+    const int step = StepBegun(m);
+    steps_begun_ += step != 0;
+    if (trace != nullptr && step != 0) {
+      MachineArrival arrival;
+      arrival.step = step;
+      std::copy(m.RegisterSet.begin(), m.RegisterSet.end(), arrival.registers.begin());
+      arrival.registers[kRegisters - 1] = m.RegisterRExtension;
+      arrival.printed = printed.size() + TapeLineCount() - first;
+      trace->push_back(arrival);
     }
     emulator_.Pass();
   }
@@ -142,11 +143,13 @@ void MachineRun::Start(char key, Lines& printed, std::vector<MachineArrival>* tr
   printed.insert(printed.end(), tape.begin() + static_cast<std::ptrdiff_t>(first), tape.end());
 }
 
-// Stopped by an S step: the run waits for a number.
+// Stopped by an S step: the run waits for a number. A start that ran no step (after an S on the
+// last step of the memory) has not stopped at an S.
 bool MachineRun::Waiting() const {
   const Machine& m = emulator_.machine();
   const std::string& step = m.FetchedStep;
-  return m.Running == kFalse && m.ErrorState == 0 && !step.empty() && step.back() == 'S' && step != "RS";
+  return m.Running == kFalse && m.ErrorState == 0 && steps_begun_ > 0 && !step.empty() &&
+         step.back() == 'S' && step != "RS";
 }
 
 // --- The translation ---

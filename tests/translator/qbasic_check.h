@@ -82,6 +82,7 @@ class MachineRun {
 
   platform::ScriptedHost host_;
   Emulator emulator_{host_};
+  int steps_begun_ = 0;  // by the last start
 };
 
 struct Translated {
