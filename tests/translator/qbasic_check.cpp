@@ -182,8 +182,8 @@ Translated Translate(const Case& c) {
 }
 
 Lines RunTranslation(const Translated& translated, const Case& c, std::vector<QBasicArrival>* trace) {
-  static constexpr std::array<const char*, kRegisters> kNames = {
-      "M#", "A#", "R#", "B#", "B2#", "C#", "C2#", "D#", "D2#", "E#", "E2#", "F#", "F2#", "RX#"};
+  static constexpr std::array<const char*, kRegisters> kNames = {"M", "A",  "R", "B",  "B2", "C",  "C2",
+                                                                 "D", "D2", "E", "E2", "F",  "F2", "RX"};
   const int steps = static_cast<int>(c.listing.size());
   qbasic::LineObserver observer;
   if (trace != nullptr) {
@@ -192,7 +192,10 @@ Lines RunTranslation(const Translated& translated, const Case& c, std::vector<QB
       if (step < 1 || step > steps) return;
       QBasicArrival arrival;
       arrival.step = step;
-      for (std::size_t i = 0; i < kRegisters; ++i) arrival.registers[i] = variables.NumberOf(kNames[i]);
+      for (std::size_t i = 0; i < kRegisters; ++i) {
+        arrival.registers[i] = variables.NumberOf(std::string(kNames[i]) + "#");
+        arrival.texts[i] = variables.TextOf(std::string(kNames[i]) + "$");
+      }
       arrival.printed = printed;
       trace->push_back(arrival);
     };

@@ -54,6 +54,7 @@ struct MachineArrival {
 struct QBasicArrival {
   int step = 0;
   std::array<double, kRegisters> registers{};
+  std::array<std::string, kRegisters> texts;  // the library's texts of them, where it keeps them
   std::size_t printed = 0;
 };
 

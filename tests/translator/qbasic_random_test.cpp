@@ -6,9 +6,10 @@
 //
 // A program whose outputs differ is traced step by step on both sides, and its first divergence (a
 // step that prints otherwise, leaves a register otherwise, goes on elsewhere or ends otherwise) must
-// be one of the translation's documented limits:
+// be one of the translation's documented limits (the README's list):
 // - digits: a register the step reads or writes holds a value of more than 15 significant digits
-//   on the machine;
+//   on the machine (a double decides, or a remainder keeps the error of a quotient cut after its
+//   30-odd digits);
 // - constant text: before it, a constant gave M the value M already held, so that in QBasic M
 //   keeps its text where the machine holds the constant's digits;
 // - planted jump: the step is A/↑ followed by DV, DW, DY or DZ;
@@ -16,8 +17,10 @@
 //   once every register is free for numbers and R* and RS act as in a program of 96 steps.
 // Any other difference fails the test with both outputs, the program and the diverging step.
 //
-// The generator writes only steps with at most one "/" (those with more have no table line), and
-// every reference step once (a duplicate label is an error QBasic reports on loading).
+// The generator writes only steps with at most one "/" (those with more have no table line), every
+// reference step once (a duplicate label is an error QBasic reports on loading), every jump to a
+// reference step that is there, and no #INPUT line; a planted jump only in a program too short to
+// reach the register areas, where the jump it plants is never run.
 //
 // P101_RANDOM_PROGRAMS sets how many programs run (seeds from P101_RANDOM_FIRST_SEED, default 1);
 // P101_RANDOM_SHOW=1 also shows the classified differences.
@@ -30,7 +33,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <map>
 #include <optional>
 #include <random>
 #include <set>
@@ -128,8 +130,12 @@ std::string Answer(Random& random) {
       text.insert(static_cast<std::size_t>(point), ".");
     }
   }
-  // No leading zeros before the point, as a number is usually keyed.
-  while (text.size() > 1 && text[0] == '0' && text[1] != '.') text.erase(0, 1);
+  // Seldom leading zeros before the point (007): the machine keeps them as keyed.
+  if (!random.Chance(5)) {
+    while (text.size() > 1 && text[0] == '0' && text[1] != '.') text.erase(0, 1);
+  } else if (text.front() != '0') {
+    text = "00" + text;
+  }
   if (random.Chance(40)) text = "-" + text;
   return text;
 }
@@ -531,9 +537,18 @@ class Classifier {
     }
   }
 
-  Verdict Judge(const std::vector<MachineArrival>& trace, std::size_t at, const std::string& detail) const {
+  Verdict Judge(const std::vector<MachineArrival>& trace, std::size_t at, std::string detail) const {
     const int number = trace[at].step;
     const std::string& step = listing_[static_cast<std::size_t>(number - 1)];
+    const std::vector<int> involved = Involved(step);
+    detail += "; before it, on the machine and in QBasic:";
+    for (int r : involved) {
+      const auto i = static_cast<std::size_t>(r);
+      char number_text[40];
+      std::snprintf(number_text, sizeof number_text, "%.17g", qbasic_trace_[at].registers[i]);
+      detail += std::string(" ") + kRegisterNames[i] + " [" + Cp437ToUtf8(trace[at].registers[i]) + "] " +
+                number_text + " [" + qbasic_trace_[at].texts[i] + "]";
+    }
     if (step == kConstantStart && static_cast<std::size_t>(number) < listing_.size()) {
       const std::string& next = listing_[static_cast<std::size_t>(number)];
       if (next == "DV" || next == "DW" || next == "DY" || next == "DZ") return {Limit::kPlantedJump, detail};
@@ -548,7 +563,6 @@ class Classifier {
         return {Limit::kConstantText, detail};
       }
     }
-    const std::vector<int> involved = Involved(step);
     for (int r : involved) {
       for (std::size_t k = at; k <= std::min(at + 1, trace.size() - 1); ++k) {
         if (SignificantDigits(trace[k].registers[static_cast<std::size_t>(r)]) > 15)
