@@ -553,6 +553,12 @@ class Classifier {
       const std::string& next = listing_[static_cast<std::size_t>(number)];
       if (next == "DV" || next == "DW" || next == "DY" || next == "DZ") return {Limit::kPlantedJump, detail};
     }
+    for (int r : involved) {
+      for (std::size_t k = at; k <= std::min(at + 1, trace.size() - 1); ++k) {
+        if (SignificantDigits(trace[k].registers[static_cast<std::size_t>(r)]) > 15)
+          return {Limit::kDigits, detail};
+      }
+    }
     for (std::size_t k = 0; k < at; ++k) {
       const std::string& before = trace[k].registers[0];
       const std::string& after = trace[k + 1].registers[0];
@@ -561,12 +567,6 @@ class Classifier {
       if (listing_[static_cast<std::size_t>(trace[k].step - 1)] == kConstantStart && before != after &&
           old_value && new_value && *old_value == *new_value) {
         return {Limit::kConstantText, detail};
-      }
-    }
-    for (int r : involved) {
-      for (std::size_t k = at; k <= std::min(at + 1, trace.size() - 1); ++k) {
-        if (SignificantDigits(trace[k].registers[static_cast<std::size_t>(r)]) > 15)
-          return {Limit::kDigits, detail};
       }
     }
     return {Limit::kNone, detail};
