@@ -174,7 +174,7 @@ TEST_F(Dialogue, TranslatesTheListingAndListsTheUntranslatedSteps) {
   EXPECT_EQ(body[1], "Voce non trovata!");
   EXPECT_EQ(body[2], ":REM");
   EXPECT_EQ(body[3], ":INPUT M#");
-  EXPECT_EQ(body[5], "B# = M#");
+  EXPECT_EQ(body[5], "CALL StoreWhole(B#, B$, B2#)");
   EXPECT_EQ(body[6], "GOTO AV");
   EXPECT_EQ(body[7], "AV:");
   EXPECT_EQ(body[8], "CALL WaitNumber");

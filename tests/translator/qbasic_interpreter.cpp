@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 namespace qbasic {
@@ -166,12 +167,25 @@ double ValOf(std::string_view text) {
 
 enum class Kind { kEndOfLine, kEndOfProgram, kNumber, kString, kName, kSymbol };
 
-struct Token {
+// A token as one line is read.
+struct LineToken {
   Kind kind = Kind::kEndOfLine;
   std::string text;  // names upper-cased with their suffix; symbols as written
   Value value;       // literals
   int line = 0;
   bool first_in_line = false;
+};
+
+// A token of the loaded program: its text kept once for all tokens that share it, its literal in a
+// table, so that a long program loads into little memory.
+struct Token {
+  Kind kind = Kind::kEndOfLine;
+  const std::string* text = nullptr;
+  std::size_t literal = 0;  // index of the literal's value
+  int line = 0;
+  bool first_in_line = false;
+
+  const std::string& Text() const { return *text; }
 };
 
 Value NumberLiteral(const std::string& literal) {
@@ -200,11 +214,11 @@ Value NumberLiteral(const std::string& literal) {
 bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 bool IsNamePart(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '_'; }
 
-std::vector<Token> TokenizeLine(std::string_view line, int number) {
-  std::vector<Token> tokens;
+std::vector<LineToken> TokenizeLine(std::string_view line, int number) {
+  std::vector<LineToken> tokens;
   std::size_t i = 0;
   auto add = [&](Kind kind, std::string text) {
-    Token token;
+    LineToken token;
     token.kind = kind;
     token.text = std::move(text);
     token.line = number;
@@ -304,22 +318,30 @@ struct Frame {
   std::vector<Loop> loops;
   std::vector<std::size_t> returns;  // GOSUB
   std::size_t pc = 0;
+  bool ended = false;  // END SUB, END FUNCTION, EXIT SUB or EXIT FUNCTION ran
 };
 
-// Returned by a statement that ends the procedure it runs in.
-struct ProcedureEnd {};
-
-class Interpreter {
+class Interpreter : public ModuleVariables {
  public:
-  Interpreter(std::string_view source, const std::vector<std::string>& answers, long limit)
-      : answers_(answers), limit_(limit) {
+  Interpreter(std::string_view source, const std::vector<std::string>& answers, long limit,
+              const LineObserver& observer)
+      : answers_(answers), limit_(limit), observer_(observer) {
     Load(source);
   }
 
+  double NumberOf(std::string_view name) const override {
+    const Value* value = ModuleVariable(name);
+    return value != nullptr && IsNumeric(value->type) ? value->number : 0;
+  }
+
+  std::string TextOf(std::string_view name) const override {
+    const Value* value = ModuleVariable(name);
+    return value != nullptr && value->type == Type::kString ? value->text : std::string();
+  }
+
   void RunModule() {
-    Frame module;
-    module_ = &module;
-    RunBody(module);
+    module_ = &module_frame_;
+    RunBody(module_frame_);
   }
 
   std::vector<std::string> TakeLines() {
@@ -331,6 +353,7 @@ class Interpreter {
   // --- Loading ---
 
   void Load(std::string_view source) {
+    tokens_.reserve(static_cast<std::size_t>(std::count(source.begin(), source.end(), '\n')) * 8 + 16);
     int number = 0;
     Procedure* procedure = nullptr;
     std::string scope;
@@ -338,7 +361,7 @@ class Interpreter {
       const std::size_t end = source.find('\n');
       const std::string_view line = source.substr(0, end);
       source = end == std::string_view::npos ? std::string_view{} : source.substr(end + 1);
-      std::vector<Token> tokens = TokenizeLine(line, ++number);
+      std::vector<LineToken> tokens = TokenizeLine(line, ++number);
       // A label: a line number, or a name that is no statement word followed by ":".
       if (!tokens.empty() && (tokens[0].kind == Kind::kNumber ||
                               (tokens.size() >= 2 && tokens[0].kind == Kind::kName && tokens[1].text == ":" &&
@@ -367,25 +390,32 @@ class Interpreter {
           }
         }
       }
-      for (Token& token : tokens) {
-        token.line = number;
-        tokens_.push_back(std::move(token));
+      for (const LineToken& token : tokens) {
+        Token loaded{token.kind, &*texts_.insert(token.text).first, 0, number, token.first_in_line};
+        if (token.kind == Kind::kNumber || token.kind == Kind::kString) {
+          loaded.literal = literals_.size();
+          literals_.push_back(token.value);
+        }
+        tokens_.push_back(loaded);
       }
       Token end_of_line;
+      end_of_line.text = &*texts_.insert("").first;
       end_of_line.line = number;
       tokens_.push_back(end_of_line);
       if (header) procedure->body = tokens_.size();
-      scopes_.resize(tokens_.size(), scope);
+      if (scope_names_.empty() || scope_names_.back() != scope) scope_names_.push_back(scope);
+      scopes_.resize(tokens_.size(), scope_names_.size() - 1);
     }
     Token end_of_program;
+    end_of_program.text = &*texts_.insert("").first;
     end_of_program.kind = Kind::kEndOfProgram;
     end_of_program.line = number + 1;
     tokens_.push_back(end_of_program);
-    scopes_.resize(tokens_.size());
+    scopes_.resize(tokens_.size(), scopes_.empty() ? 0 : scopes_.back());
     CheckJumpTargets();
   }
 
-  Procedure& LoadHeader(const std::vector<Token>& tokens) {
+  Procedure& LoadHeader(const std::vector<LineToken>& tokens) {
     Procedure procedure;
     procedure.function = tokens[0].text == "FUNCTION";
     procedure.key = tokens.at(1).text;
@@ -410,11 +440,12 @@ class Interpreter {
 
   void CheckJumpTargets() {
     for (std::size_t i = 0; i + 1 < tokens_.size(); ++i) {
-      const std::string& word = tokens_[i].text;
+      const std::string& word = tokens_[i].Text();
       const bool jump = tokens_[i].kind == Kind::kName && (word == "GOTO" || word == "GOSUB");
       const bool then_number = (word == "THEN" || word == "ELSE") && tokens_[i + 1].kind == Kind::kNumber;
-      if ((jump || then_number) && !labels_.contains(scopes_[i] + "|" + tokens_[i + 1].text)) {
-        Fail("Label not defined: " + tokens_[i + 1].text + " in line " + std::to_string(tokens_[i].line));
+      if ((jump || then_number) &&
+          !labels_.contains(scope_names_[scopes_[i]] + "|" + tokens_[i + 1].Text())) {
+        Fail("Label not defined: " + tokens_[i + 1].Text() + " in line " + std::to_string(tokens_[i].line));
       }
     }
   }
@@ -446,20 +477,20 @@ class Interpreter {
 
   const Token& At(const Frame& f) const { return tokens_[f.pc]; }
   bool AtSymbol(const Frame& f, std::string_view symbol) const {
-    return At(f).kind == Kind::kSymbol && At(f).text == symbol;
+    return At(f).kind == Kind::kSymbol && At(f).Text() == symbol;
   }
   bool AtWord(const Frame& f, std::string_view word) const {
-    return At(f).kind == Kind::kName && At(f).text == word;
+    return At(f).kind == Kind::kName && At(f).Text() == word;
   }
   bool AtStatementEnd(const Frame& f) const {
     return At(f).kind == Kind::kEndOfLine || At(f).kind == Kind::kEndOfProgram || AtSymbol(f, ":") ||
            AtWord(f, "ELSE");
   }
   [[noreturn]] void SyntaxError(const Frame& f) const {
-    Fail("Syntax error at \"" + At(f).text + "\" in line " + std::to_string(At(f).line));
+    Fail("Syntax error at \"" + At(f).Text() + "\" in line " + std::to_string(At(f).line));
   }
   void Expect(Frame& f, std::string_view text) {
-    if (At(f).text != text || (At(f).kind != Kind::kSymbol && At(f).kind != Kind::kName)) SyntaxError(f);
+    if (At(f).Text() != text || (At(f).kind != Kind::kSymbol && At(f).kind != Kind::kName)) SyntaxError(f);
     ++f.pc;
   }
 
@@ -468,7 +499,10 @@ class Interpreter {
       for (;;) {
         if (++statements_ > limit_) throw Halt{Ending::kTooLong, "statement limit reached"};
         if (At(f).kind == Kind::kEndOfProgram) return;
+        if (observer_ && f.procedure == nullptr && At(f).first_in_line)
+          observer_(At(f).line, lines_.size(), *this);
         Statement(f);
+        if (f.ended) return;
       }
     } catch (const Halt& halt) {
       if (halt.ending != Ending::kError || halt.message.find(" in line ") != std::string::npos) throw;
@@ -483,7 +517,7 @@ class Interpreter {
       return;
     }
     if (token.kind != Kind::kName) SyntaxError(f);
-    const std::string word = token.text;
+    const std::string word = token.Text();
     const bool first = token.first_in_line;
     ++f.pc;
     if (!ControlStatement(f, word, first)) {
@@ -503,7 +537,10 @@ class Interpreter {
         SkipToLineEnd(f);
       }
     } else if (word == "END") {
-      if (AtWord(f, "SUB") || AtWord(f, "FUNCTION")) throw ProcedureEnd{};
+      if (AtWord(f, "SUB") || AtWord(f, "FUNCTION")) {
+        EndProcedure(f);
+        return true;
+      }
       if (!AtWord(f, "IF")) throw Halt{Ending::kEnd, ""};
       ++f.pc;
     } else if (word == "SUB" || word == "FUNCTION" || word == "SYSTEM") {
@@ -575,15 +612,15 @@ class Interpreter {
 
   std::string TakeName(Frame& f) {
     if (At(f).kind != Kind::kName) SyntaxError(f);
-    return tokens_[f.pc++].text;
+    return tokens_[f.pc++].Text();
   }
 
   // --- Jumps and blocks ---
 
   void Goto(Frame& f) {
     const std::string scope = f.procedure == nullptr ? std::string{} : f.procedure->key;
-    const auto found = labels_.find(scope + "|" + At(f).text);
-    if (found == labels_.end()) Fail("Label not defined: " + At(f).text);
+    const auto found = labels_.find(scope + "|" + At(f).Text());
+    if (found == labels_.end()) Fail("Label not defined: " + At(f).Text());
     f.pc = found->second;
   }
 
@@ -593,7 +630,7 @@ class Interpreter {
 
   bool LineEndsInThen(std::size_t pc) const {
     while (tokens_[pc + 1].kind != Kind::kEndOfLine && tokens_[pc + 1].kind != Kind::kEndOfProgram) ++pc;
-    return tokens_[pc].text == "THEN";
+    return tokens_[pc].Text() == "THEN";
   }
 
   // From inside a block IF to its END IF or, when `stop_at_else`, to a branch of the same block.
@@ -603,18 +640,18 @@ class Interpreter {
       const Token& token = At(f);
       if (token.kind == Kind::kEndOfProgram) Fail("Block IF without END IF");
       if (!token.first_in_line) continue;
-      if (token.text == "IF" && LineEndsInThen(f.pc)) {
+      if (token.Text() == "IF" && LineEndsInThen(f.pc)) {
         ++depth;
-      } else if (token.text == "END" && tokens_[f.pc + 1].text == "IF") {
+      } else if (token.Text() == "END" && tokens_[f.pc + 1].Text() == "IF") {
         if (depth-- == 0) {
           f.pc += 2;
           return;
         }
-      } else if (stop_at_else && depth == 0 && token.text == "ELSEIF") {
+      } else if (stop_at_else && depth == 0 && token.Text() == "ELSEIF") {
         ++f.pc;
         If(f);
         return;
-      } else if (stop_at_else && depth == 0 && token.text == "ELSE") {
+      } else if (stop_at_else && depth == 0 && token.Text() == "ELSE") {
         ++f.pc;
         return;
       }
@@ -650,12 +687,20 @@ class Interpreter {
 
   void Exit(Frame& f) {
     const std::string what = TakeName(f);
-    if (what == "SUB" || what == "FUNCTION") throw ProcedureEnd{};
+    if (what == "SUB" || what == "FUNCTION") {
+      EndProcedure(f);
+      return;
+    }
     const bool for_loop = what == "FOR";
     if (!for_loop && what != "DO") SyntaxError(f);
     SkipLoop(f, for_loop ? "FOR" : "DO", for_loop ? "NEXT" : "LOOP");
     while (!AtStatementEnd(f)) ++f.pc;
     if (!f.loops.empty()) f.loops.pop_back();
+  }
+
+  static void EndProcedure(Frame& f) {
+    if (f.procedure == nullptr) Fail("END SUB or END FUNCTION outside a procedure");
+    f.ended = true;
   }
 
   // From inside a loop to just after the word that closes it.
@@ -664,9 +709,9 @@ class Interpreter {
     for (;; ++f.pc) {
       const Token& token = At(f);
       if (token.kind == Kind::kEndOfProgram) Fail(std::string(open) + " without " + std::string(close));
-      if (token.kind != Kind::kName || (f.pc > 0 && tokens_[f.pc - 1].text == "EXIT")) continue;
-      if (token.text == open) ++depth;
-      if (token.text == close && depth-- == 0) {
+      if (token.kind != Kind::kName || (f.pc > 0 && tokens_[f.pc - 1].Text() == "EXIT")) continue;
+      if (token.Text() == open) ++depth;
+      if (token.Text() == close && depth-- == 0) {
         ++f.pc;
         return;
       }
@@ -715,7 +760,7 @@ class Interpreter {
     if (kind == Loop::Kind::kWhile) {
       go_on = Condition(f);
     } else if (AtWord(f, "WHILE") || AtWord(f, "UNTIL")) {
-      const bool until = tokens_[f.pc++].text == "UNTIL";
+      const bool until = tokens_[f.pc++].Text() == "UNTIL";
       go_on = Condition(f) != until;
     }
     if (go_on) {
@@ -735,7 +780,7 @@ class Interpreter {
     f.loops.pop_back();
     bool again = true;
     if (AtWord(f, "WHILE") || AtWord(f, "UNTIL")) {
-      const bool until = tokens_[f.pc++].text == "UNTIL";
+      const bool until = tokens_[f.pc++].Text() == "UNTIL";
       again = Condition(f) != until;
     }
     if (again) f.pc = start;
@@ -774,6 +819,12 @@ class Interpreter {
 
   // --- Variables ---
 
+  const Value* ModuleVariable(std::string_view name) const {
+    if (module_ == nullptr) return nullptr;
+    const auto found = module_->variables.find(std::string(name));
+    return found == module_->variables.end() ? nullptr : &found->second;
+  }
+
   std::string Key(const Frame& f, const std::string& name) const {
     if (HasSuffix(name)) return name;
     const auto declared = f.declared.find(name);
@@ -810,9 +861,9 @@ class Interpreter {
     while (!closed()) {
       const Token& next = tokens_[f.pc + 1];
       const bool plain =
-          At(f).kind == Kind::kName && !procedures_.contains(BareName(At(f).text)) &&
-          !IsBuiltin(At(f).text) && !constants_.contains(At(f).text) &&
-          (next.text == "," || next.text == ")" || next.kind == Kind::kEndOfLine || next.text == ":");
+          At(f).kind == Kind::kName && !procedures_.contains(BareName(At(f).Text())) &&
+          !IsBuiltin(At(f).Text()) && !constants_.contains(At(f).Text()) &&
+          (next.Text() == "," || next.Text() == ")" || next.kind == Kind::kEndOfLine || next.Text() == ":");
       if (plain) {
         arguments.emplace_back(&Variable(f, TakeName(f)), Value{});
       } else {
@@ -826,7 +877,9 @@ class Interpreter {
   }
 
   Value Call(Frame& caller, Procedure& procedure, bool parenthesized) {
-    std::vector<std::pair<Value*, Value>> arguments = Arguments(caller, parenthesized);
+    // A function named without brackets takes no arguments, even inside an argument list.
+    std::vector<std::pair<Value*, Value>> arguments;
+    if (parenthesized || !procedure.function) arguments = Arguments(caller, parenthesized);
     if (arguments.size() != procedure.parameters.size())
       Fail("Argument-count mismatch calling " + procedure.key);
     Frame frame;
@@ -847,11 +900,8 @@ class Interpreter {
       frame.references[key] = &Variable(*module_, key);
     }
     frame.pc = procedure.body;
-    try {
-      RunBody(frame);
-      Fail("Missing END " + std::string(procedure.function ? "FUNCTION" : "SUB"));
-    } catch (const ProcedureEnd&) {
-    }
+    RunBody(frame);
+    if (!frame.ended) Fail("Missing END " + std::string(procedure.function ? "FUNCTION" : "SUB"));
     if (procedure.is_static) procedure.static_variables = frame.variables;
     if (!procedure.function) return {};
     const auto result = frame.variables.find(procedure.key);
@@ -899,28 +949,88 @@ class Interpreter {
     } else if (AtSymbol(f, ";")) {
       ++f.pc;
     }
-    if (next_answer_ >= answers_.size()) throw Halt{Ending::kOutOfInput, ""};
-    std::string_view answer = answers_[next_answer_++];
+    std::vector<Value*> variables;
     do {
-      Value& variable = Variable(f, TakeName(f));
-      std::string_view field = answer;
-      if (!whole_line) {
+      variables.push_back(&Variable(f, TakeName(f)));
+    } while (AtSymbol(f, ",") && ++f.pc);
+    // An answer that does not fit the variables is asked for again, as "Redo from start" does.
+    for (;;) {
+      if (next_answer_ >= answers_.size()) throw Halt{Ending::kOutOfInput, ""};
+      const std::string& answer = answers_[next_answer_++];
+      if (whole_line) {
+        if (variables.front()->type != Type::kString) Fail(kTypeMismatch);
+        variables.front()->text = answer;
+        return;
+      }
+      if (Accept(answer, variables)) return;
+    }
+  }
+
+  // Stores the comma-separated fields of the answer into the variables; false, with nothing
+  // stored, when a field is no number for a numeric variable, is out of its range, or the count
+  // differs (an empty answer leaves every variable 0 or empty).
+  static bool Accept(std::string_view answer, const std::vector<Value*>& variables) {
+    std::vector<std::string_view> fields;
+    if (answer.find_first_not_of(' ') != std::string_view::npos) {
+      for (;;) {
         const std::size_t comma = answer.find(',');
-        field = answer.substr(0, comma);
-        answer = comma == std::string_view::npos ? std::string_view{} : answer.substr(comma + 1);
+        std::string_view field = answer.substr(0, comma);
         const std::size_t first = field.find_first_not_of(' ');
         field = first == std::string_view::npos ? std::string_view{} : field.substr(first);
-        field = field.substr(0, field.find_last_not_of(' ') + 1);
+        fields.push_back(field.substr(0, field.find_last_not_of(' ') + 1));
+        if (comma == std::string_view::npos) break;
+        answer = answer.substr(comma + 1);
       }
-      if (variable.type == Type::kString) {
-        variable.text = std::string(field);
+      if (fields.size() != variables.size()) return false;
+    }
+    std::vector<Value> values;
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+      const std::string_view field = i < fields.size() ? fields[i] : std::string_view{};
+      const Type type = variables[i]->type;
+      if (type == Type::kString) {
+        values.push_back(Text(std::string(field)));
+        continue;
+      }
+      if (!field.empty() && !IsNumberText(field)) return false;
+      const double n = field.empty() ? 0 : std::strtod(Readable(field).c_str(), nullptr);
+      try {
+        values.push_back(Number(n, type));
+      } catch (const Halt&) {
+        return false;
+      }
+    }
+    for (std::size_t i = 0; i < variables.size(); ++i) *variables[i] = values[i];
+    return true;
+  }
+
+  // A sign, digits with at most one point, and an E or D exponent: what INPUT takes as a number.
+  static bool IsNumberText(std::string_view text) {
+    std::size_t i = text.front() == '+' || text.front() == '-' ? 1 : 0;
+    std::size_t digits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+      if (std::isdigit(static_cast<unsigned char>(text[i]))) {
+        ++digits;
+      } else if (text[i] == '.' && !point) {
+        point = true;
       } else {
-        const std::string_view allowed = "+-.0123456789EeDd";
-        if (field.find_first_not_of(allowed) != std::string_view::npos)
-          Fail("Redo from start: " + std::string(field));
-        variable = Number(ValOf(field), variable.type);
+        break;
       }
-    } while (AtSymbol(f, ",") && ++f.pc);
+    }
+    if (digits == 0) return false;
+    if (i == text.size()) return true;
+    if (std::string_view("EeDd").find(text[i]) == std::string_view::npos) return false;
+    if (++i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t exponent = i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    return i == text.size() && i > exponent;
+  }
+
+  static std::string Readable(std::string_view number) {
+    std::string text(number);
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == 'D' || c == 'd'; }, 'E');
+    return text;
   }
 
   // --- Expressions, lowest precedence first ---
@@ -966,7 +1076,7 @@ class Interpreter {
     Value left = ArithmeticLevel(f, 0);
     for (;;) {
       if (At(f).kind != Kind::kSymbol) return left;
-      const std::string op = At(f).text;
+      const std::string op = At(f).Text();
       if (op != "=" && op != "<>" && op != "<" && op != ">" && op != "<=" && op != ">=") return left;
       ++f.pc;
       const Value right = ArithmeticLevel(f, 0);
@@ -992,7 +1102,7 @@ class Interpreter {
     if (level == std::size(kArithmeticLevels)) return Negation(f);
     Value left = ArithmeticLevel(f, level + 1);
     for (;;) {
-      const std::string& op = At(f).text;
+      const std::string& op = At(f).Text();
       if (At(f).kind == Kind::kString ||
           (op != kArithmeticLevels[level][0] && op != kArithmeticLevels[level][1])) {
         return left;
@@ -1072,7 +1182,7 @@ class Interpreter {
     const Token& token = At(f);
     if (token.kind == Kind::kNumber || token.kind == Kind::kString) {
       ++f.pc;
-      return token.value;
+      return literals_[token.literal];
     }
     if (AtSymbol(f, "(")) {
       ++f.pc;
@@ -1081,7 +1191,7 @@ class Interpreter {
       return value;
     }
     if (token.kind != Kind::kName) SyntaxError(f);
-    const std::string name = token.text;
+    const std::string name = token.Text();
     if (IsBuiltin(name)) {
       ++f.pc;
       return Builtin(f, name);
@@ -1238,14 +1348,19 @@ class Interpreter {
   const std::vector<std::string>& answers_;
   std::size_t next_answer_ = 0;
   long limit_;
+  const LineObserver& observer_;
   long statements_ = 0;
   std::vector<Token> tokens_;
-  std::vector<std::string> scopes_;              // the procedure each token belongs to ("" for the module)
+  std::unordered_set<std::string> texts_;  // the tokens' texts, each once
+  std::vector<Value> literals_;
+  std::vector<std::string> scope_names_;         // the module ("") and the procedures, in source order
+  std::vector<std::size_t> scopes_;              // the scope each token belongs to
   std::map<std::string, std::size_t> labels_;    // "scope|label"
   std::map<std::string, Procedure> procedures_;  // by name without suffix
   std::map<std::string, Value> constants_;
   std::set<std::string> shared_;  // DIM SHARED
   std::array<Type, 26> default_types_ = MakeDefaultTypes();
+  Frame module_frame_;
   Frame* module_ = nullptr;
   std::vector<std::string> lines_;
   std::string current_line_;
@@ -1253,18 +1368,16 @@ class Interpreter {
 
 }  // namespace
 
-RunResult Run(std::string_view source, const std::vector<std::string>& answers, long statement_limit) {
+RunResult Run(std::string_view source, const std::vector<std::string>& answers, long statement_limit,
+              const LineObserver& observer) {
   RunResult result;
   std::optional<Interpreter> interpreter;
   try {
-    interpreter.emplace(source, answers, statement_limit);
+    interpreter.emplace(source, answers, statement_limit, observer);
     interpreter->RunModule();
   } catch (const Halt& halt) {
     result.ending = halt.ending;
     result.error = halt.message;
-  } catch (const ProcedureEnd&) {
-    result.ending = Ending::kError;
-    result.error = "END SUB or END FUNCTION outside a procedure";
   }
   if (interpreter) result.lines = interpreter->TakeLines();
   return result;

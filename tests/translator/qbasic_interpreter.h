@@ -20,17 +20,23 @@
 //   (SINGLE) or "D" (DOUBLE), the exponent's sign and at least two exponent digits.
 // - VAL returns a DOUBLE; it skips blanks and reads a sign, digits, a point and an E or D exponent.
 // - INPUT reads the next answer; an empty answer leaves a numeric variable 0 (an empty text for a
-//   string). Arguments that are plain variables pass by reference and must have the parameter's
-//   type; other arguments pass by value, converted to it. Procedure variables are local and fresh
-//   on every call unless SHARED (or DIM SHARED at module level), or the procedure is STATIC.
+//   string). An answer that is no number for a numeric variable (a sign, digits with at most one
+//   point, an E or D exponent), that overflows the variable's type, or that has more or fewer fields
+//   than there are variables makes INPUT say "Redo from start" and read the next answer.
+// - Arguments that are plain variables pass by reference and must have the parameter's type; other
+//   arguments pass by value, converted to it. A FUNCTION named without brackets is called with no
+//   arguments, also inside an argument list. Procedure variables are local and fresh on every call
+//   unless SHARED (or DIM SHARED at module level), or the procedure is STATIC.
 // - The module's code ends at END, STOP, SYSTEM, at its end, or where the first SUB or FUNCTION
 //   begins. Labels belong to the module or to one procedure; a label defined twice or a GOTO to an
 //   undefined label is an error before the run, as QBasic reports it on loading.
 // - PRINT output is collected as lines (commas move to the next 14-column zone); the screen width
-//   is not modelled, so long lines do not wrap. INPUT's prompt and echo are not collected. CLS does
-//   nothing.
+//   is not modelled, so long lines do not wrap. INPUT's prompt, echo and "Redo from start" are not
+//   collected. CLS does nothing.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,8 +57,23 @@ struct RunResult {
   std::string error;  // the QBasic message and where it happened
 };
 
+// The module's variables as they stand, by name with its suffix ("A#", "M$"); a variable never
+// set reads as 0 or as the empty text.
+class ModuleVariables {
+ public:
+  virtual double NumberOf(std::string_view name) const = 0;
+  virtual std::string TextOf(std::string_view name) const = 0;
+
+ protected:
+  ~ModuleVariables() = default;
+};
+
+// Called each time the module's code begins a statement on a new line (counted from 1), with the
+// number of lines printed so far.
+using LineObserver = std::function<void(int line, std::size_t printed, const ModuleVariables& variables)>;
+
 // Runs the program (lines ended by CR LF or LF); INPUT reads `answers` in order.
 RunResult Run(std::string_view source, const std::vector<std::string>& answers,
-              long statement_limit = 2'000'000);
+              long statement_limit = 2'000'000, const LineObserver& observer = {});
 
 }  // namespace qbasic

@@ -125,6 +125,11 @@ TEST(QBasicInterpreter, ProceduresShareByNameAndPassVariablesByReference) {
       "  Twice# = 2 * X#\n"
       "END FUNCTION\n";
   Check({source, {" 5 ", " 5 ", " 3  0 "}});
+  // A FUNCTION named without brackets takes no arguments, inside an argument list too.
+  Check(
+      {"DECLARE FUNCTION Two% ()\nDECLARE FUNCTION Twice# (X#)\nPRINT Two%; Twice#(Two%)\nEND\n"
+       "FUNCTION Two%\n  Two% = 2\nEND FUNCTION\nFUNCTION Twice# (X#)\n  Twice# = 2 * X#\nEND FUNCTION\n",
+       {" 2  4 "}});
   Check({"DECLARE SUB Take (N%)\nX# = 1: CALL Take(X#)\nEND\nSUB Take (N%)\nEND SUB\n",
          {},
          {},
@@ -162,12 +167,39 @@ TEST(QBasicInterpreter, InputReadsTheAnswersAndPrintCollectsLines) {
       {"INPUT M#: PRINT M#: INPUT M#: PRINT M#", {" 7.25 ", " 0 "}, {"7.25", ""}},  // empty stores 0
       {"INPUT \"Nome\"; N$, K%: PRINT N$; K%", {"Bo 4 "}, {"Bo, 3.6"}},
       {"INPUT X: PRINT X: INPUT X: PRINT X", {" 1 "}, {"1"}, Ending::kOutOfInput},
-      {"INPUT X", {}, {"abc"}, Ending::kError},
+      // An answer that is no number, too many fields, or a number out of range: asked again.
+      {"INPUT X#: PRINT X#", {" 5 "}, {"abc", "1.2.3", "--1", "1E", "5"}},
+      {"INPUT A%, B%: PRINT A%; B%", {" 1  2 "}, {"1", "1,2,3", "40000,1", "1,2"}},
+      {"INPUT X#: PRINT X#: INPUT X#: PRINT X#", {" 1500 ", " 0 "}, {" +1.5d3 ", ""}},
+      {"INPUT X", {}, {"abc"}, Ending::kOutOfInput},
+      {"LINE INPUT \"? \"; K$: PRINT \"[\"; K$; \"]\"", {"[ 1, x ]"}, {" 1, x "}},
       {"PRINT \"Errore:\"; 2%: PRINT \"A\", \"B\";: PRINT \"C\": PRINT",
        {"Errore: 2 ", "A             BC", ""}},
       {"PRINT \"no end\";", {"no end"}},
   };
   for (const Case& c : cases) Check(c);
+}
+
+// The observer sees each line the module's code begins, with its variables before that line runs;
+// the lines of a procedure it calls are not the module's.
+TEST(QBasicInterpreter, LineObserverSeesTheModulesLinesAndVariables) {
+  const std::string source =
+      "DECLARE SUB Bump ()\n"
+      "A# = 1: T$ = \"x\"\n"
+      "CALL Bump: PRINT A#\n"
+      "END\n"
+      "SUB Bump\n"
+      "  SHARED A#\n"
+      "  A# = A# + 1\n"
+      "END SUB\n";
+  std::vector<std::string> seen;
+  const RunResult result =
+      qbasic::Run(source, {}, 1000, [&](int line, std::size_t printed, const ModuleVariables& variables) {
+        seen.push_back(std::to_string(line) + ":" + std::to_string(printed) + ":" +
+                       std::to_string(static_cast<int>(variables.NumberOf("A#"))) + variables.TextOf("T$"));
+      });
+  EXPECT_EQ(result.lines, Lines{" 2 "});
+  EXPECT_EQ(seen, (Lines{"1:0:0", "2:0:0", "3:0:1x", "4:1:2x"}));
 }
 
 }  // namespace

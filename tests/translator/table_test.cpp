@@ -133,7 +133,9 @@ TEST_F(CommittedTable, EveryJumpGoesToTheLabelOfItsReferenceStep) {
     const std::string defined = TextOf(std::string(row.reference));
     ASSERT_TRUE(std::regex_match(defined, m, label)) << row.reference << ": " << defined;
     EXPECT_TRUE(labels.insert(m[1]).second) << "label used twice: " << m[1];
-    const std::string jumping = TextOf(std::string(row.jump));
+    // The jump is the line's last statement (a conditional one may put A's text right first).
+    const Lines statements = Statements(TextOf(std::string(row.jump)));
+    const std::string jumping = statements.back().substr(statements.back().find_first_not_of(' '));
     std::smatch j;
     ASSERT_TRUE(std::regex_match(jumping, j, jump)) << row.jump << ": " << jumping;
     EXPECT_EQ(j[2].str(), m[1].str()) << row.jump;
@@ -161,7 +163,7 @@ TEST_F(CommittedTable, LibrariesDeclareDefineAndInitialiseWhatTheTableUses) {
   const std::set<std::string> subs =
       Matches(second_code, std::regex(R"((^|\n)SUB ([A-Za-z0-9]+)( \(|\n))"), 2);
   const std::set<std::string> functions =
-      Matches(second_code, std::regex(R"((^|\n)FUNCTION ([A-Za-z0-9]+[#$%]) \()"), 2);
+      Matches(second_code, std::regex(R"((^|\n)FUNCTION ([A-Za-z0-9]+[#$%])( \(|\n))"), 2);
   std::set<std::string> defined = subs;
   defined.insert(functions.begin(), functions.end());
   EXPECT_EQ(declared, defined);

@@ -110,9 +110,10 @@ TEST_F(TranslatorWindow, ListingNameTypedInLowerCaseIsTranslated) {
   const std::string text = ReadFile(output);
   ASSERT_TRUE(text.starts_with(first));
   const std::string body = text.substr(first.size(), text.find("\r\n\r\n", first.size()) + 4 - first.size());
-  EXPECT_EQ(body,
-            "\r\n:\r\n:\r\n:\r\n:M# = 26.4#\r\nB# = M#\r\n:INPUT M#\r\nVoce non trovata!\r\n"
-            "CALL PrintMasked(B#, \" B\")\r\n\r\n");
+  EXPECT_EQ(
+      body,
+      "\r\n:\r\n:\r\n:\r\n:M# = 26.4#\r\nCALL StoreWhole(B#, B$, B2#)\r\n:INPUT M#\r\nVoce non trovata!\r\n"
+      "CALL PrintMasked(B$, \" B\")\r\n\r\n");
 }
 
 // `ulimit -f` before starting: the output that reaches the limit fails as a full disk (its signal
