@@ -94,7 +94,8 @@ void IgnoreWriteSignals() {
 // reached the file and errno the reason (ETIMEDOUT when the output stayed full).
 bool WriteAll(int descriptor, std::string_view bytes, std::size_t& written) {
   written = 0;
-  const auto deadline = std::chrono::steady_clock::now() + kOutputPatience;
+  // Set at the first wait only: most writes never wait, and a trace line is written at every step.
+  std::optional<std::chrono::steady_clock::time_point> deadline;
   while (written < bytes.size()) {
     ssize_t got = write(descriptor, bytes.data() + written, bytes.size() - written);
     if (got >= 0) {
@@ -103,8 +104,9 @@ bool WriteAll(int descriptor, std::string_view bytes, std::size_t& written) {
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto now = std::chrono::steady_clock::now();
+    if (!deadline) deadline = now + kOutputPatience;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - now);
     pollfd ready{descriptor, POLLOUT, 0};
     if (left.count() <= 0 || (poll(&ready, 1, static_cast<int>(left.count())) == 0)) {
       errno = ETIMEDOUT;
