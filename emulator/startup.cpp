@@ -360,9 +360,9 @@ void Emulator::ErrorHandler(const platform::RuntimeError& failure) {
   // A file that fails stops a run as these two do: a run that went on would meet the same failure
   // at every step (a full disk fails every trace line), and the stop and reset keys are read only
   // after a step has run. As after the stop key, the interrupted instruction is dropped.
-  if (platform::IsFileFailure(number) && machine_.Running != kFalse) machine_.PendingInstruction.clear();
-  if (number == platform::kSubscriptOutOfRange || number == platform::kIllegalFunctionCall ||
-      platform::IsFileFailure(number)) {
+  const bool file_failure = platform::IsFileFailure(number);
+  if (file_failure && machine_.Running != kFalse) machine_.PendingInstruction.clear();
+  if (number == platform::kSubscriptOutOfRange || number == platform::kIllegalFunctionCall || file_failure) {
     machine_.Running = kFalse;
     BusyWait(0.4f);
   }

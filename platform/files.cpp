@@ -123,10 +123,12 @@ int WriteError(int error_code) {
   return error_code == ETIMEDOUT ? kDeviceTimeout : kDeviceIoError;
 }
 
-// The number for an output that cannot be opened: a FIFO with no reader or a device with nothing
-// behind it is unavailable, a missing directory is 76, anything else 75.
+// The number for an output that cannot be opened or created: a FIFO with no reader or a device
+// with nothing behind it is unavailable, no room for a new file is a full disk, a missing
+// directory is 76, anything else 75.
 int OpenForWritingError(int error_code) {
   if (error_code == ENXIO || error_code == ENODEV) return kDeviceUnavailable;
+  if (error_code == ENOSPC || error_code == EDQUOT) return kDiskFull;
   return error_code == ENOENT || error_code == ENOTDIR ? kPathNotFound : kPathFileAccessError;
 }
 
@@ -462,8 +464,7 @@ void ReplaceFile(std::string_view name, std::string_view bytes) {
       WriteInPlace(old.get(), old_info, bytes, name);
       return;
     }
-    if (error_code == ENOSPC || error_code == EDQUOT) Fail(kDiskFull, name);
-    Fail(error_code == ENOENT || error_code == ENOTDIR ? kPathNotFound : kPathFileAccessError, name);
+    Fail(OpenForWritingError(error_code), name);
   }
   Replacement replacement(path);
   if (old.get() >= 0 && !TakeOwnerAndMode(fresh.get(), old_info)) Fail(kPathFileAccessError, name);

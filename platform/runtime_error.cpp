@@ -112,8 +112,10 @@ std::string FailureLine(std::string_view program, const RuntimeError& failure) {
 
 FailureLog::~FailureLog() { SayLeftOut(); }
 
-void FailureLog::Report(const RuntimeError& failure) {
-  std::string line = FailureLine(program_, failure) + "\n";
+void FailureLog::Report(const RuntimeError& failure) { Write(FailureLine(program_, failure)); }
+
+void FailureLog::Write(std::string line) {
+  line += '\n';
   if (line == last_) {
     ++left_out_;
     return;

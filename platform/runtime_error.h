@@ -72,7 +72,10 @@ class FailureLog {
   FailureLog(const FailureLog&) = delete;
   FailureLog& operator=(const FailureLog&) = delete;
 
+  // Writes the failure's line.
   void Report(const RuntimeError& failure);
+  // Writes a line of the program's own that is no numbered failure (without its line end).
+  void Write(std::string line);
 
  private:
   void SayLeftOut();

@@ -5,7 +5,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
+
+#include "platform/runtime_error.h"
 
 namespace platform {
 namespace {
@@ -20,13 +23,15 @@ Display* watched_display = nullptr;
 XID watched_window = 0;
 bool window_gone = false;
 XErrorHandler previous_handler = nullptr;
-std::string last_error_line;
+// The lines of the other errors, a line repeated at once left out and counted.
+std::optional<FailureLog> error_lines;
 
 // BadWindow or BadDrawable about the watched window means it was destroyed: the host then ends as
 // on a close. Once it is gone, the other errors about it (FreeGLUT's drawing and tidying up meet
 // GLX's own) are expected and dropped. Any other error is a request that failed, not a lost
 // connection (that is the I/O error handler's, left as it is): the page and the files are intact,
-// so the program goes on, after a line on standard error, the same line not twice in a row.
+// so the program goes on, after a line on standard error (a line repeated at once is counted, not
+// written again).
 // Xlib's default handler would end the program there and then.
 int OnXError(Display* display, XErrorEvent* error) {
   bool about_window = watched_window != 0 && error->resourceid == watched_window;
@@ -38,14 +43,10 @@ int OnXError(Display* display, XErrorEvent* error) {
   char text[256] = "";
   XGetErrorText(display, error->error_code, text, sizeof text);
   char line[512];
-  std::snprintf(line, sizeof line, "%s: X error ignored: %s (request %d.%d, resource 0x%lx)\n",
+  std::snprintf(line, sizeof line, "%s: X error ignored: %s (request %d.%d, resource 0x%lx)",
                 program_invocation_short_name, text, error->request_code, error->minor_code,
                 error->resourceid);
-  if (line != last_error_line) {
-    std::fputs(line, stderr);
-    std::fflush(stderr);
-    last_error_line = line;
-  }
+  error_lines->Write(line);
   return 0;
 }
 
@@ -55,7 +56,7 @@ XWindowWatch::XWindowWatch(unsigned long window) {
   watched_display = glXGetCurrentDisplay();
   watched_window = window;
   window_gone = false;
-  last_error_line.clear();
+  error_lines.emplace(program_invocation_short_name);
   previous_handler = XSetErrorHandler(OnXError);
 }
 
@@ -63,6 +64,7 @@ XWindowWatch::~XWindowWatch() {
   // Errors still on their way about the requests made so far are this handler's.
   if (watched_display != nullptr) XSync(watched_display, False);
   XSetErrorHandler(previous_handler);
+  error_lines.reset();
   watched_display = nullptr;
   watched_window = 0;
 }

@@ -7,7 +7,16 @@
 
 namespace {
 
-using TapeTest = EmulatorTest;
+class TapeTest : public EmulatorTest {
+ protected:
+  // Start-up, a tape line, the menu open: the page as an editor item leaves it, to compare with.
+  std::vector<std::uint8_t> OpenMenuAfterALine() {
+    StartReady();
+    Keys("3+");
+    Click("=");
+    return std::vector<std::uint8_t>(page().Bytes().begin(), page().Bytes().end());
+  }
+};
 
 const std::string kSlashDiamond = std::string("/") + kDiamond;
 const std::string kSlashExchange = std::string("/") + kArrowUpDown;
@@ -237,10 +246,7 @@ TEST_F(TapeTest, AnEditorThatCannotStartLosesNoLaterTapeLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.menu_code);
     std::filesystem::remove("p101tape.prn");
-    StartReady();
-    Keys("3+");
-    Click("=");
-    const std::vector<std::uint8_t> before(page().Bytes().begin(), page().Bytes().end());
+    const std::vector<std::uint8_t> before = OpenMenuAfterALine();
     host().SetCommandsFail(true);
     host().ClearEvents();
     Click(c.menu_code);
@@ -307,10 +313,7 @@ TEST_F(TapeTest, AnEditorThatCannotOpenTheFileBeepsAndSaysWhy) {
     SCOPED_TRACE(c.name);
     test_support::WriteFakePrograms(bin, c.programs, record);
     test_support::SetEditor(c.editor);
-    StartReady();
-    Keys("3+");
-    Click("=");
-    const std::vector<std::uint8_t> before(page().Bytes().begin(), page().Bytes().end());
+    const std::vector<std::uint8_t> before = OpenMenuAfterALine();
     host().SetCommandsRun(true);
     host().ClearEvents();
     testing::internal::CaptureStderr();

@@ -261,6 +261,7 @@ TEST_F(FilesTest, AFifoOutputNeverBlocksNorEndsTheProgram) {
   ASSERT_EQ(setenv("P101_LPT1", "p101tape.prn", 1), 0);
   EXPECT_EQ(ErrorOf([&] { files_.Open(2, "p101tape.prn", FileMode::kAppend); }), kDeviceUnavailable);
   EXPECT_EQ(ErrorOf([&] { files_.Open(4, "LPT1:", FileMode::kOutput); }), kDeviceUnavailable);
+  EXPECT_EQ(ErrorOf([&] { WriteFileBytes("p101tape.prn", "screen"); }), kDeviceUnavailable);
 
   const int reader = open("p101tape.prn", O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
