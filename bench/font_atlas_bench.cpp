@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/font_atlas.h"
+#include "platform/window/font_atlas.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/scripted_host.h"
 #include "support/temp_directory.h"
 #ifdef P101_WINDOW_BENCH
-#include "platform/glut_host.h"
+#include "platform/window/glut_host.h"
 #endif
 
 namespace {

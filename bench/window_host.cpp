@@ -22,7 +22,7 @@
 #include <GL/freeglut.h>
 // clang-format on
 
-#include "platform/glut_host.h"
+#include "platform/window/glut_host.h"
 #include "platform/scripted_host.h"
 
 namespace {

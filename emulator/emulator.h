@@ -10,10 +10,10 @@
 
 #include "emulator/machine.h"
 #include "emulator/step_notation.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/host.h"
 #include "platform/runtime_error.h"
-#include "platform/text_page.h"
+#include "platform/text/text_page.h"
 
 // File numbers: 1 the one transient file (configuration, click maps, menu, cards), 2 the tape file,
 // 3 the debug file, 4 the printer device.

@@ -1,6 +1,6 @@
 // TERVALO: the Programma 101 emulator in a window.
 #include "emulator/emulator.h"
-#include "platform/glut_host.h"
+#include "platform/window/glut_host.h"
 
 int main(int argc, char** argv) {
   platform::GlutHost host(argc, argv);

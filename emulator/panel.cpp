@@ -4,7 +4,7 @@
 
 #include "emulator/emulator.h"
 #include "emulator/key_codes.h"
-#include "platform/print_format.h"
+#include "platform/text/print_format.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "decimal/decimal.h"
 #include "emulator/emulator.h"
 #include "emulator/key_codes.h"
-#include "platform/cp437.h"
-#include "platform/file_system.h"
-#include "platform/print_format.h"
+#include "platform/text/cp437.h"
+#include "platform/files/replacement.h"
+#include "platform/text/print_format.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/runtime_error.h"
 
 namespace platform {

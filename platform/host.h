@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_page.h"
+#include "platform/text/text_page.h"
 
 namespace platform {
 

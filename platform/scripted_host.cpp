@@ -6,9 +6,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/runtime_error.h"
-#include "platform/shell.h"
+#include "platform/process/shell.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/host.h"
 #include "platform/runtime_error.h"
 #include "translator/translation.h"

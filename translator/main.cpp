@@ -1,6 +1,6 @@
 // The translator window program: the dialogue on the real window host.
-#include "platform/files.h"
-#include "platform/glut_host.h"
+#include "platform/files/files.h"
+#include "platform/window/glut_host.h"
 #include "translator/dialogue.h"
 
 int main(int argc, char** argv) {

@@ -10,7 +10,7 @@
 
 #include "emulator/step_notation.h"
 #include "platform/checked_table.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 namespace translator {
 

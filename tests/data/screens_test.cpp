@@ -5,7 +5,7 @@
 #include <array>
 
 #include "data_files.h"
-#include "platform/text_page.h"
+#include "platform/text/text_page.h"
 
 namespace p101data::testing {
 namespace {

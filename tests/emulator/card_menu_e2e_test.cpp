@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "emulator/key_codes.h"
-#include "platform/text_page.h"
+#include "platform/text/text_page.h"
 #include "support/fake_programs.h"
 #include "support/files.h"
 #include "tervalo_window.h"

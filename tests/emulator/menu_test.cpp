@@ -2,7 +2,7 @@
 #include <filesystem>
 
 #include "emulator_fixture.h"
-#include "platform/print_format.h"
+#include "platform/text/print_format.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "emulator/key_codes.h"
-#include "platform/text_page.h"
+#include "platform/text/text_page.h"
 #include "support/files.h"
 #include "tervalo_window.h"
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/text_page.h"
+#include "platform/text/text_page.h"
 #include "window_test_support.h"
 
 namespace window_test {

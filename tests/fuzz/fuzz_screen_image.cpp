@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "platform/runtime_error.h"
-#include "platform/text_page.h"
+#include "platform/text/text_page.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   platform::TextPage page;

@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/audio_output.h"
-#include "platform/wav_reader.h"
+#include "platform/sound/audio_output.h"
+#include "platform/sound/wav_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::optional<platform::PcmSound> sound = platform::ReadWav({data, size}, 44100);

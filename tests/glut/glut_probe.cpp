@@ -33,8 +33,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
-#include "platform/glut_host.h"
+#include "platform/files/files.h"
+#include "platform/window/glut_host.h"
 #include "platform/runtime_error.h"
 
 namespace {

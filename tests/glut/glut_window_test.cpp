@@ -10,9 +10,9 @@
 #include <numbers>
 #include <sstream>
 
-#include "platform/font_atlas.h"
-#include "platform/text_page.h"
-#include "platform/wav_reader.h"
+#include "platform/window/font_atlas.h"
+#include "platform/text/text_page.h"
+#include "platform/sound/wav_reader.h"
 #include "support/files.h"
 #include "window_test_support.h"
 

@@ -12,13 +12,13 @@
 #include <optional>
 #include <string>
 
-#include "platform/audio_output.h"
-#include "platform/font_atlas.h"
-#include "platform/page_image.h"
-#include "platform/picture.h"
+#include "platform/sound/audio_output.h"
+#include "platform/window/font_atlas.h"
+#include "platform/window/page_image.h"
+#include "platform/window/picture.h"
 #include "platform/runtime_error.h"
-#include "platform/text_page.h"
-#include "platform/wav_reader.h"
+#include "platform/text/text_page.h"
+#include "platform/sound/wav_reader.h"
 #include "support/temp_directory.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/text_page.h"
+#include "platform/text/text_page.h"
 #include "support/temp_directory.h"
 
 namespace window_test {

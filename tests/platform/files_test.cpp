@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/files/replacement.h"
+#include "platform/files/whole_file.h"
 #include "platform/runtime_error.h"
 #include "support.h"
 #include "support/file_size_limit.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/scripted_host.h"
-#include "platform/shell.h"
+#include "platform/process/shell.h"
 #include "support.h"
 #include "support/fake_programs.h"
 #include "support/files.h"

@@ -1,4 +1,4 @@
-#include "platform/mouse_presses.h"
+#include "platform/window/mouse_presses.h"
 
 #include <gtest/gtest.h>
 

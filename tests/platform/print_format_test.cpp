@@ -1,4 +1,4 @@
-#include "platform/print_format.h"
+#include "platform/text/print_format.h"
 
 #include <gtest/gtest.h>
 

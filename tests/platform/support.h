@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/runtime_error.h"
-#include "platform/text_page.h"
+#include "platform/text/text_page.h"
 #include "support/files.h"
 #include "support/temp_directory.h"
 

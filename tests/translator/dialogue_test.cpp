@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/scripted_host.h"
-#include "platform/text_page.h"
+#include "platform/text/text_page.h"
 #include "work_dir.h"
 
 namespace translator {

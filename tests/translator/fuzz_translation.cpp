@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/runtime_error.h"
 #include "support/files.h"
 #include "support/temp_directory.h"

@@ -11,7 +11,7 @@
 
 #include "cp437.h"
 #include "emulator/step_notation.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/runtime_error.h"
 #include "qbasic_interpreter.h"
 #include "support/files.h"

@@ -12,7 +12,7 @@
 
 #include "emulator/emulator.h"
 #include "emulator/step_notation.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/scripted_host.h"
 #include "translator/translation.h"
 #include "work_dir.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_page.h"
+#include "platform/text/text_page.h"
 #include "support/files.h"
 #include "window_test_support.h"
 

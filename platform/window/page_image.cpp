@@ -1,4 +1,4 @@
-#include "platform/page_image.h"
+#include "platform/window/page_image.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/page_renderer.h"
+#include "platform/window/page_renderer.h"
 
 // GLEW before any other GL header.
 // clang-format off

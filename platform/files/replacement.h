@@ -1,20 +1,10 @@
-// Whole-file reads and writes with the classic error numbers, for the page and the hosts.
+// Replacing a file whole, as the configuration is written at power-off, and removing what such a
+// replacement or a run ended mid-way left behind.
 #pragma once
 
-#include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace platform {
-
-// The first bytes of a file, at most limit of them (name resolved as files.h says). Missing, or
-// no regular file, fails with 53, a missing directory with 76, an unreadable file with 75, a
-// failed read with 57.
-std::string ReadFileBytes(std::string_view name, std::size_t limit);
-
-// Creates or empties the file and writes the bytes. A missing directory fails with 76, a file
-// that cannot be created with 75, a failed write with 61 or 57 as files.h says.
-void WriteFileBytes(std::string_view name, std::string_view bytes);
 
 // Replaces the file's contents with the bytes, keeping what the file is. A symbolic link (a chain
 // of them too) is followed and its target replaced, in the target's directory; a dangling link's

@@ -1,4 +1,4 @@
-#include "platform/x_window_watch.h"
+#include "platform/window/x_window_watch.h"
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/wav_reader.h"
+#include "platform/sound/wav_reader.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/audio_output.h"
+#include "platform/sound/audio_output.h"
 
 #include <speex/speex_resampler.h>
 

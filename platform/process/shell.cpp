@@ -1,4 +1,4 @@
-#include "platform/shell.h"
+#include "platform/process/shell.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,7 +10,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/runtime_error.h"
 
 extern char** environ;

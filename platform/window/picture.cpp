@@ -1,4 +1,4 @@
-#include "platform/picture.h"
+#include "platform/window/picture.h"
 
 #include <stb_image.h>
 

@@ -30,12 +30,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/audio_output.h"
-#include "platform/font_atlas.h"
+#include "platform/sound/audio_output.h"
+#include "platform/window/font_atlas.h"
 #include "platform/host.h"
-#include "platform/mouse_presses.h"
-#include "platform/page_renderer.h"
-#include "platform/x_window_watch.h"
+#include "platform/window/mouse_presses.h"
+#include "platform/window/page_renderer.h"
+#include "platform/window/x_window_watch.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/font_atlas.h"
+#include "platform/window/font_atlas.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 #include "platform/runtime_error.h"
 
 namespace platform {

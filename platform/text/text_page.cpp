@@ -1,9 +1,9 @@
-#include "platform/text_page.h"
+#include "platform/text/text_page.h"
 
 #include <algorithm>
 
-#include "platform/file_system.h"
-#include "platform/print_format.h"
+#include "platform/files/whole_file.h"
+#include "platform/text/print_format.h"
 #include "platform/runtime_error.h"
 
 namespace platform {

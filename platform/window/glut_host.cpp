@@ -1,4 +1,4 @@
-#include "platform/glut_host.h"
+#include "platform/window/glut_host.h"
 
 // GLEW before any other GL header.
 // clang-format off
@@ -16,11 +16,11 @@
 #include <optional>
 #include <thread>
 
-#include "platform/cp437.h"
-#include "platform/files.h"
-#include "platform/picture.h"
+#include "platform/text/cp437.h"
+#include "platform/files/files.h"
+#include "platform/window/picture.h"
 #include "platform/runtime_error.h"
-#include "platform/shell.h"
+#include "platform/process/shell.h"
 
 namespace platform {
 namespace {
@@ -42,7 +42,7 @@ constexpr std::uintmax_t kLargestFontFile = 64u << 20;
 constexpr int kLargestGraphicsSide = 16384;
 
 // The whole file, or nothing when it cannot be read or is larger than the limit (where
-// ReadFileBytes of file_system.h reads a file's first bytes up to its limit).
+// ReadFileBytes of files/whole_file.h reads a file's first bytes up to its limit).
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path, std::uintmax_t limit) {
   std::error_code error;
   if (path.empty() || !std::filesystem::is_regular_file(path, error)) return std::nullopt;

@@ -1,0 +1,224 @@
+#include "platform/files/replacement.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <optional>
+
+#include "platform/files/descriptors.h"
+#include "platform/files/files.h"
+#include "platform/runtime_error.h"
+
+namespace platform {
+
+namespace {
+
+// A replacement is written beside its target as the target's name, this mark and six letters or
+// digits, so that a run killed mid-way leaves a name that nothing else has.
+constexpr std::string_view kReplacementMark = ".new-";
+constexpr std::size_t kReplacementLetters = 6;
+constexpr std::string_view kNameLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// Links followed before a chain counts as a loop, as the kernel counts them.
+constexpr int kMostLinks = 40;
+
+// Closes the descriptor it holds at the end of its scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+  ~Descriptor() {
+    if (descriptor_ >= 0) close(descriptor_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return descriptor_; }
+  // Closes now; false, with errno set, when the close reports a failed write.
+  bool Close() {
+    int descriptor = descriptor_;
+    descriptor_ = -1;
+    return close(descriptor) == 0;
+  }
+
+ private:
+  int descriptor_;
+};
+
+// Removes the replacement file unless it has been renamed into place.
+class Replacement {
+ public:
+  explicit Replacement(std::string path) : path_(std::move(path)) {}
+  ~Replacement() {
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+  const std::string& path() const { return path_; }
+  void Placed() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+bool IsReplacementName(std::string_view entry, std::string_view base) {
+  if (entry.size() != base.size() + kReplacementMark.size() + kReplacementLetters) return false;
+  if (!entry.starts_with(base) || entry.substr(base.size(), kReplacementMark.size()) != kReplacementMark) {
+    return false;
+  }
+  std::string_view letters = entry.substr(base.size() + kReplacementMark.size());
+  return letters.find_first_not_of(kNameLetters) == std::string_view::npos;
+}
+
+// The file the path stands for once symbolic links are followed, chains included. The target of a
+// dangling link is where a new file goes; a loop ends at a link, which nothing can replace.
+std::string FollowLinks(std::string path) {
+  for (int links = 0; links < kMostLinks; ++links) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) return path;
+    target.resize(static_cast<std::size_t>(length));
+    path = target.front() == '/' ? target : Join(ParentOf(path), target);
+  }
+  return path;
+}
+
+// The existing target opened for writing, or -1 when there is none. One that may not be written
+// (its permissions, a read-only file system) or is no regular file fails with 75.
+int OpenExisting(const std::string& target, std::string_view name) {
+  struct stat info {};
+  if (lstat(target.c_str(), &info) != 0) {
+    if (errno == ENOENT) return -1;
+    Fail(ErrorForMissing(target, errno), name);
+  }
+  if (!S_ISREG(info.st_mode)) Fail(kPathFileAccessError, name);
+  // Readable too where it may be, so that a write in place can put the old contents back.
+  int descriptor = open(target.c_str(), O_RDWR | O_CLOEXEC);
+  if (descriptor < 0 && errno == EACCES) descriptor = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (descriptor < 0) Fail(ErrorForMissing(target, errno), name);
+  return descriptor;
+}
+
+// A new file beside the target, named as IsReplacementName says; -1 with errno set when the
+// directory takes none.
+int CreateReplacement(const std::string& target, mode_t mode, std::string& path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[kReplacementLetters];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+    path = target + std::string(kReplacementMark);
+    for (unsigned char byte : random) path += kNameLetters[byte % kNameLetters.size()];
+    int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+  }
+  return -1;
+}
+
+// The new file takes the old one's owner where this user may give it away (root), else at least
+// its group when the user belongs to it, and its permission bits.
+bool TakeOwnerAndMode(int descriptor, const struct stat& old) {
+  if (fchown(descriptor, old.st_uid, old.st_gid) != 0) {
+    [[maybe_unused]] int group_kept = fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
+  }
+  return fchmod(descriptor, old.st_mode & 07777) == 0;
+}
+
+void RemoveRegularFile(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(path.c_str());
+}
+
+// The first bytes of the descriptor's file, at most limit of them; nothing when it cannot be read.
+std::optional<std::string> ReadStart(int descriptor, std::size_t limit) {
+  std::string bytes(limit, '\0');
+  std::size_t got = 0;
+  while (got < limit) {
+    ssize_t count = pread(descriptor, bytes.data() + got, limit - got, static_cast<off_t>(got));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return std::nullopt;
+    if (count == 0) break;
+    got += static_cast<std::size_t>(count);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+// Puts the bytes at the start of the file, then makes it length bytes long and syncs it; false,
+// with errno set, at the first failure.
+bool Overwrite(int descriptor, std::string_view bytes, off_t length) {
+  std::size_t written = 0;
+  return lseek(descriptor, 0, SEEK_SET) == 0 && WriteAll(descriptor, bytes, written) &&
+         ftruncate(descriptor, length) == 0 && fsync(descriptor) == 0;
+}
+
+// For a directory that takes no new file: the bytes go over the old ones in the file itself. The
+// file is cut to the new length only once they are all written, so it never holds less than the
+// old contents; after a failure the old bytes they covered, when they could be read, are written
+// back and the old length restored.
+void WriteInPlace(int descriptor, const struct stat& old, std::string_view bytes, std::string_view name) {
+  std::optional<std::string> covered = ReadStart(descriptor, bytes.size());
+  if (Overwrite(descriptor, bytes, static_cast<off_t>(bytes.size()))) return;
+  int error_code = errno;
+  if (covered) Overwrite(descriptor, *covered, old.st_size);
+  Fail(WriteError(error_code), name);
+}
+
+// The rename is on disk once the directory that holds the name is. A directory this user may not
+// read cannot be synced and is left to the system; one that cannot be synced fails with 57.
+void SyncDirectory(const std::string& directory, std::string_view name) {
+  Descriptor handle(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (handle.get() < 0) return;
+  if (fsync(handle.get()) != 0 && errno != EINVAL) Fail(kDeviceIoError, name);
+}
+
+}  // namespace
+
+void ReplaceFile(std::string_view name, std::string_view bytes) {
+  IgnoreWriteSignals();
+  const std::string target = FollowLinks(ResolvePath(name));
+  Descriptor old(OpenExisting(target, name));
+  struct stat old_info {};
+  if (old.get() >= 0 && fstat(old.get(), &old_info) != 0) Fail(kPathFileAccessError, name);
+
+  std::string path;
+  Descriptor fresh(CreateReplacement(target, old.get() >= 0 ? 0600 : 0644, path));
+  if (fresh.get() < 0) {
+    int error_code = errno;
+    if (old.get() >= 0 && (error_code == EACCES || error_code == EPERM)) {
+      WriteInPlace(old.get(), old_info, bytes, name);
+      return;
+    }
+    Fail(OpenForWritingError(error_code), name);
+  }
+  Replacement replacement(path);
+  if (old.get() >= 0 && !TakeOwnerAndMode(fresh.get(), old_info)) Fail(kPathFileAccessError, name);
+  std::size_t written = 0;
+  if (!WriteAll(fresh.get(), bytes, written) || fsync(fresh.get()) != 0 || !fresh.Close()) {
+    Fail(WriteError(errno), name);
+  }
+  if (rename(replacement.path().c_str(), target.c_str()) != 0) {
+    Fail(errno == ENOSPC || errno == EDQUOT ? kDiskFull : kPathFileAccessError, name);
+  }
+  replacement.Placed();
+  SyncDirectory(ParentOf(target), name);
+}
+
+void RemoveReplacementLeftovers(std::string_view name) {
+  const std::string target = FollowLinks(ResolvePath(name));
+  const std::string directory = ParentOf(target);
+  const std::string base = BaseName(target);
+  std::vector<std::string> entries;
+  DirectoryEntries(directory, entries);
+  for (const std::string& entry : entries) {
+    if (IsReplacementName(entry, base)) RemoveRegularFile(Join(directory, entry));
+  }
+}
+
+void RemoveLeftoverFile(std::string_view name) { RemoveRegularFile(ResolvePath(name)); }
+
+}  // namespace platform
