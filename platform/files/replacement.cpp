@@ -11,6 +11,7 @@
 
 #include "platform/files/descriptors.h"
 #include "platform/files/files.h"
+#include "platform/files/held_files.h"
 #include "platform/runtime_error.h"
 
 namespace platform {
@@ -26,6 +27,10 @@ constexpr std::string_view kNameLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijk
 // Links followed before a chain counts as a loop, as the kernel counts them.
 constexpr int kMostLinks = 40;
 
+// The largest old file a write in place keeps a copy of, to put back after a failure; a
+// configuration is a few dozen bytes.
+constexpr off_t kMostKeptBytes = 1 << 20;
+
 // Closes the descriptor it holds at the end of its scope.
 class Descriptor {
  public:
@@ -36,11 +41,9 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int get() const { return descriptor_; }
-  // Closes now; false, with errno set, when the close reports a failed write.
-  bool Close() {
-    int descriptor = descriptor_;
+  void Close() {
+    close(descriptor_);
     descriptor_ = -1;
-    return close(descriptor) == 0;
   }
 
  private:
@@ -58,6 +61,11 @@ class Replacement {
   Replacement& operator=(const Replacement&) = delete;
   const std::string& path() const { return path_; }
   void Placed() { path_.clear(); }
+  // Removes it now, while its descriptor still holds it.
+  void Remove() {
+    unlink(path_.c_str());
+    path_.clear();
+  }
 
  private:
   std::string path_;
@@ -90,14 +98,15 @@ std::string FollowLinks(std::string path) {
 }
 
 // The existing target opened for writing, or -1 when there is none. One that may not be written
-// (its permissions, a read-only file system) or is no regular file fails with 75.
+// (no write permission bit, which binds root too; its permissions for this user; a read-only file
+// system) or is no regular file fails with 75.
 int OpenExisting(const std::string& target, std::string_view name) {
   struct stat info {};
   if (lstat(target.c_str(), &info) != 0) {
     if (errno == ENOENT) return -1;
     Fail(ErrorForMissing(target, errno), name);
   }
-  if (!S_ISREG(info.st_mode)) Fail(kPathFileAccessError, name);
+  if (!S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0) Fail(kPathFileAccessError, name);
   // Readable too where it may be, so that a write in place can put the old contents back.
   int descriptor = open(target.c_str(), O_RDWR | O_CLOEXEC);
   if (descriptor < 0 && errno == EACCES) descriptor = open(target.c_str(), O_WRONLY | O_CLOEXEC);
@@ -105,8 +114,10 @@ int OpenExisting(const std::string& target, std::string_view name) {
   return descriptor;
 }
 
-// A new file beside the target, named as IsReplacementName says; -1 with errno set when the
-// directory takes none.
+// A new file beside the target, named as IsReplacementName says, and held (held_files.h) until it
+// is renamed or removed, so that another program's start-up leaves it alone; -1 with errno set
+// when the directory takes none. A start-up that removed it between its creation and the lock
+// makes a new one.
 int CreateReplacement(const std::string& target, mode_t mode, std::string& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned char random[kReplacementLetters];
@@ -114,10 +125,18 @@ int CreateReplacement(const std::string& target, mode_t mode, std::string& path)
     path = target + std::string(kReplacementMark);
     for (unsigned char byte : random) path += kNameLetters[byte % kNameLetters.size()];
     int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+    if (descriptor < 0 && errno != EEXIST) return -1;
+    if (descriptor < 0) continue;
+    if (LockAsNamed(descriptor, path) == LockResult::kTaken) return descriptor;
+    close(descriptor);
   }
+  errno = EEXIST;
   return -1;
 }
+
+// A new file that finds no room (no inode, no block, a quota) gives way to a write in place, where
+// the old file's own blocks take the new text.
+bool NoRoom(int error_code) { return error_code == ENOSPC || error_code == EDQUOT; }
 
 // The new file takes the old one's owner where this user may give it away (root), else at least
 // its group when the user belongs to it, and its permission bits.
@@ -128,52 +147,51 @@ bool TakeOwnerAndMode(int descriptor, const struct stat& old) {
   return fchmod(descriptor, old.st_mode & 07777) == 0;
 }
 
-void RemoveRegularFile(const std::string& path) {
-  struct stat info {};
-  if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(path.c_str());
-}
-
-// The first bytes of the descriptor's file, at most limit of them; nothing when it cannot be read.
-std::optional<std::string> ReadStart(int descriptor, std::size_t limit) {
-  std::string bytes(limit, '\0');
+// The whole contents of the descriptor's file, which holds size bytes; nothing when it cannot be
+// read (a file this user may only write) or is larger than kMostKeptBytes.
+std::optional<std::string> ReadWhole(int descriptor, off_t size) {
+  if (size < 0 || size > kMostKeptBytes) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
   std::size_t got = 0;
-  while (got < limit) {
-    ssize_t count = pread(descriptor, bytes.data() + got, limit - got, static_cast<off_t>(got));
+  while (got < bytes.size()) {
+    ssize_t count = pread(descriptor, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return std::nullopt;
-    if (count == 0) break;
+    if (count <= 0) return std::nullopt;
     got += static_cast<std::size_t>(count);
   }
-  bytes.resize(got);
   return bytes;
 }
 
-// Puts the bytes at the start of the file, then makes it length bytes long and syncs it; false,
-// with errno set, at the first failure.
-bool Overwrite(int descriptor, std::string_view bytes, off_t length) {
+// Puts the bytes at the start of the file, then cuts it to their length and syncs it; false, with
+// errno set, at the first failure.
+bool Overwrite(int descriptor, std::string_view bytes) {
   std::size_t written = 0;
   return lseek(descriptor, 0, SEEK_SET) == 0 && WriteAll(descriptor, bytes, written) &&
-         ftruncate(descriptor, length) == 0 && fsync(descriptor) == 0;
+         ftruncate(descriptor, static_cast<off_t>(bytes.size())) == 0 && fsync(descriptor) == 0;
 }
 
 // For a directory that takes no new file: the bytes go over the old ones in the file itself. The
 // file is cut to the new length only once they are all written, so it never holds less than the
-// old contents; after a failure the old bytes they covered, when they could be read, are written
-// back and the old length restored.
+// old contents. After a failure the whole old text, read before, is written back; when it could
+// not be read or not be put back whole, the failure says the file is left partly written.
 void WriteInPlace(int descriptor, const struct stat& old, std::string_view bytes, std::string_view name) {
-  std::optional<std::string> covered = ReadStart(descriptor, bytes.size());
-  if (Overwrite(descriptor, bytes, static_cast<off_t>(bytes.size()))) return;
-  int error_code = errno;
-  if (covered) Overwrite(descriptor, *covered, old.st_size);
+  const std::optional<std::string> kept = ReadWhole(descriptor, old.st_size);
+  if (Overwrite(descriptor, bytes)) return;
+  const int error_code = errno;
+  if (!kept)
+    Fail(WriteError(error_code), std::string(name) + " (left partly written: its old text was not kept)");
+  if (!Overwrite(descriptor, *kept))
+    Fail(WriteError(error_code), std::string(name) + " (left partly written)");
   Fail(WriteError(error_code), name);
 }
 
-// The rename is on disk once the directory that holds the name is. A directory this user may not
-// read cannot be synced and is left to the system; one that cannot be synced fails with 57.
-void SyncDirectory(const std::string& directory, std::string_view name) {
+// The rename is on disk once the directory that holds the name is. The new contents are in place
+// whether or not that sync succeeds, so a directory that cannot be opened or synced is left to the
+// system.
+void SyncDirectory(const std::string& directory) {
   Descriptor handle(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (handle.get() < 0) return;
-  if (fsync(handle.get()) != 0 && errno != EINVAL) Fail(kDeviceIoError, name);
+  [[maybe_unused]] int synced = fsync(handle.get());
 }
 
 }  // namespace
@@ -189,7 +207,7 @@ void ReplaceFile(std::string_view name, std::string_view bytes) {
   Descriptor fresh(CreateReplacement(target, old.get() >= 0 ? 0600 : 0644, path));
   if (fresh.get() < 0) {
     int error_code = errno;
-    if (old.get() >= 0 && (error_code == EACCES || error_code == EPERM)) {
+    if (old.get() >= 0 && (error_code == EACCES || error_code == EPERM || NoRoom(error_code))) {
       WriteInPlace(old.get(), old_info, bytes, name);
       return;
     }
@@ -198,14 +216,23 @@ void ReplaceFile(std::string_view name, std::string_view bytes) {
   Replacement replacement(path);
   if (old.get() >= 0 && !TakeOwnerAndMode(fresh.get(), old_info)) Fail(kPathFileAccessError, name);
   std::size_t written = 0;
-  if (!WriteAll(fresh.get(), bytes, written) || fsync(fresh.get()) != 0 || !fresh.Close()) {
-    Fail(WriteError(errno), name);
+  if (!WriteAll(fresh.get(), bytes, written) || fsync(fresh.get()) != 0) {
+    int error_code = errno;
+    if (old.get() >= 0 && NoRoom(error_code)) {
+      // Its blocks go back to the file system first.
+      replacement.Remove();
+      fresh.Close();
+      WriteInPlace(old.get(), old_info, bytes, name);
+      return;
+    }
+    Fail(WriteError(error_code), name);
   }
+  // Still held while it is renamed: a start-up cannot take it in between.
   if (rename(replacement.path().c_str(), target.c_str()) != 0) {
     Fail(errno == ENOSPC || errno == EDQUOT ? kDiskFull : kPathFileAccessError, name);
   }
   replacement.Placed();
-  SyncDirectory(ParentOf(target), name);
+  SyncDirectory(ParentOf(target));
 }
 
 void RemoveReplacementLeftovers(std::string_view name) {
@@ -215,10 +242,10 @@ void RemoveReplacementLeftovers(std::string_view name) {
   std::vector<std::string> entries;
   DirectoryEntries(directory, entries);
   for (const std::string& entry : entries) {
-    if (IsReplacementName(entry, base)) RemoveRegularFile(Join(directory, entry));
+    if (IsReplacementName(entry, base)) RemoveUnlessHeld(Join(directory, entry));
   }
 }
 
-void RemoveLeftoverFile(std::string_view name) { RemoveRegularFile(ResolvePath(name)); }
+void RemoveLeftoverFile(std::string_view name) { RemoveUnlessHeld(ResolvePath(name)); }
 
 }  // namespace platform

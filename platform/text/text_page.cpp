@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/files/held_files.h"
 #include "platform/files/whole_file.h"
-#include "platform/text/print_format.h"
 #include "platform/runtime_error.h"
+#include "platform/text/print_format.h"
 
 namespace platform {
 
@@ -148,7 +149,7 @@ void TextPage::Save(const std::string& file) const {
   image[5] = static_cast<char>(length & 0xFF);
   image[6] = static_cast<char>(length >> 8);
   image.append(bytes_.begin(), bytes_.end());
-  WriteFileBytes(file, image);
+  WriteHeldFile(file, image);
 }
 
 void TextPage::Load(const std::string& file) {

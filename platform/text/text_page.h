@@ -119,8 +119,10 @@ class TextPage {
 
   // --- Screen-image files ---
   // Writes 0xFD, segment 0xB800, offset 0, length Rows()*160 (little-endian) and the page. The
-  // name may use '\' and is matched case-insensitively (files.h). A missing directory fails with
-  // error 76, any other write failure with 75.
+  // name may use '\' and is matched case-insensitively (files.h). The file is a screen copy, held
+  // until it is deleted (held_files.h): one that another running program holds fails with 75 and
+  // stays as it is. A missing directory fails with error 76, a full disk with 61, any other
+  // failure to create it with 75.
   void Save(const std::string& file) const;
   // Reads a file written by Save: missing fails with 53 (76 when its directory is missing); no
   // 0xFD first byte, or fewer bytes than its header's length, with 54. The bytes go to the segment and offset

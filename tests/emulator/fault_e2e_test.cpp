@@ -3,7 +3,6 @@
 // reader at start-up, and a file system that fills while a program runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "emulator/key_codes.h"
 #include "support/files.h"
+#include "support/small_file_system.h"
 #include "tervalo_window.h"
 
 namespace {
@@ -119,31 +119,12 @@ TEST_F(TervaloFaults, AFifoWithoutReaderFailsStartUpAndTheWindowCloses) {
   }
 }
 
-// A small file system of its own, mounted while the test lives; needs the right to mount.
-class SmallFileSystem {
- public:
-  explicit SmallFileSystem(const std::filesystem::path& at) : at_(at) {
-    std::filesystem::create_directories(at_);
-    mounted_ = mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
-  }
-  ~SmallFileSystem() {
-    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
-  }
-  SmallFileSystem(const SmallFileSystem&) = delete;
-  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-  bool Mounted() const { return mounted_; }
-
- private:
-  std::filesystem::path at_;
-  bool mounted_ = false;
-};
-
 // The debug trace, on a file system that fills, of an endless program (about 8 MB of trace a
 // second): the run stops at the failing step with one failure line instead of spinning on it,
 // and the keys act again.
 TEST_F(TervaloFaults, ADiskThatFillsDuringARunStopsTheRun) {
   TempDirectory mount_point{"p101-small-disk"};
-  SmallFileSystem disk(mount_point.Path() / "disk");
+  test_support::SmallFileSystem disk(mount_point.Path() / "disk", "size=64k");
   if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
   std::filesystem::create_symlink(mount_point.Path() / "disk" / "p101dbg.prn",
                                   directory.Path() / "p101dbg.prn");
@@ -170,6 +151,26 @@ TEST_F(TervaloFaults, ADiskThatFillsDuringARunStopsTheRun) {
   const std::string trace = ReadFile(directory.Path() / "p101dbg.prn");
   EXPECT_GT(trace.size(), 32768u);
   EXPECT_TRUE(trace.ends_with("\r\n")) << "whole lines only";
+}
+
+// p101.inf kept (through a link) on a file system with no inode left: power-off cannot create the
+// new file beside it, writes the settings in place and ends the program.
+TEST_F(TervaloFaults, PowerOffOnADiskWithoutInodesWritesTheConfigurationInPlace) {
+  TempDirectory mount_point{"p101-small-disk"};
+  const std::filesystem::path disk_path = mount_point.Path() / "disk";
+  test_support::SmallFileSystem disk(disk_path, "size=1m,nr_inodes=16");
+  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  WriteFile(disk_path / "p101.inf", " 2 \r\nOFF\r\nOFF\r\nUNLOCK\r\n");
+  std::filesystem::remove(directory.Path() / "p101.inf");
+  std::filesystem::create_symlink(disk_path / "p101.inf", directory.Path() / "p101.inf");
+  ASSERT_GT(disk.UseUpInodes(), 0);
+
+  Launch();
+  Press('t');
+  Press('k');
+  PowerOff();
+  EXPECT_EQ(ReadFile(disk_path / "p101.inf"), " 2 \r\nOFF\r\nOFF\r\nLOCK\r\n");
+  EXPECT_EQ(Errors(), "");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ void TervaloWindowTest::Start(const std::map<std::string, std::string>& environm
   arguments.push_back(TERVALO_BINARY);
   arguments.insert(arguments.end(), options.begin(), options.end());
   tervalo = std::make_unique<Process>(arguments, directory.Path(), variables, errors);
-  window = FindWindow("P101 EMULATOR for KUMBRA");
+  window = FindWindow("P101 EMULATOR for KUMBRA", other_window);
 }
 
 void TervaloWindowTest::Launch(const std::map<std::string, std::string>& environment,

@@ -53,6 +53,8 @@ class TervaloWindowTest : public ::testing::Test {
   std::vector<std::vector<std::string>> maps;
   std::unique_ptr<Process> tervalo;
   unsigned long window = 0;
+  // The window of another TERVALO still running, which Start passes over; 0 when there is none.
+  unsigned long other_window = 0;
   std::pair<int, int> page_size;  // the window's size when the keyboard first shows: the page's
 };
 

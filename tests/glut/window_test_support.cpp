@@ -167,9 +167,23 @@ std::string RunCommand(const std::vector<std::string>& arguments) {
   return output;
 }
 
-unsigned long FindWindow(const std::string& title) {
-  std::string output = RunCommand({"xdotool", "search", "--sync", "--limit", "1", "--name", title});
-  return std::stoul(output);
+unsigned long FindWindow(const std::string& title, unsigned long other) {
+  if (other == 0) {
+    std::string output = RunCommand({"xdotool", "search", "--sync", "--limit", "1", "--name", title});
+    return std::stoul(output);
+  }
+  unsigned long found = 0;
+  Eventually([&] {
+    // Ends with status 1 while no window has the title.
+    Process search({"xdotool", "search", "--name", title}, std::filesystem::current_path());
+    while (auto line = search.LineStartingWith("")) {
+      if (!line->empty() && std::stoul(*line) != other) found = std::stoul(*line);
+    }
+    search.Wait();
+    return found != 0;
+  });
+  if (found == 0) throw std::runtime_error("no second window named " + title);
+  return found;
 }
 
 bool SameImage(const Image& a, const Image& b) {

@@ -74,8 +74,9 @@ bool Eventually(Condition condition, std::chrono::milliseconds patience = kPatie
 // Runs a command to its end and returns its standard output (stderr goes to the test's).
 std::string RunCommand(const std::vector<std::string>& arguments);
 
-// The id of the window with this title, waiting for it to appear.
-unsigned long FindWindow(const std::string& title);
+// The id of the window with this title, waiting for it to appear; with `other`, of one that is not
+// that window (a second instance of the same program).
+unsigned long FindWindow(const std::string& title, unsigned long other = 0);
 
 struct Image {
   int width = 0;

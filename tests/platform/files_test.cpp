@@ -18,7 +18,9 @@
 #include "platform/files/whole_file.h"
 #include "platform/runtime_error.h"
 #include "support.h"
+#include "support/failing_calls.h"
 #include "support/file_size_limit.h"
+#include "support/small_file_system.h"
 #include "support/unprivileged.h"
 
 namespace platform {
@@ -449,6 +451,153 @@ TEST_F(FilesTest, PermissionsDecideBetweenReplacingWritingInPlaceAndRefusing) {
       return testing::Test::HasFailure() ? 1 : 0;
     });
     if (result == test_support::kNoUnprivilegedUser) GTEST_SKIP() << "no user without privileges to test as";
+    EXPECT_EQ(result, 0);
+    std::filesystem::permissions("conf", perms::owner_all);
+    std::filesystem::remove_all("conf");
+  }
+}
+
+// The mode decides, for every user (root may write any file, but a file without a write bit is
+// kept as it is); a file with a write bit for anyone is replaced as far as the user may.
+TEST_F(FilesTest, AFileWithoutAWriteBitIsKeptForEveryUser) {
+  using std::filesystem::perms;
+  const std::string old_bytes = " 2 \r\nOFF\r\nOFF\r\nUNLOCK\r\n";
+  for (perms mode : {perms(0444), perms(0400), perms(0555)}) {
+    WriteFile("p101.inf", old_bytes);
+    std::filesystem::permissions("p101.inf", mode);
+    struct stat before {};
+    ASSERT_EQ(stat("p101.inf", &before), 0);
+    EXPECT_EQ(ErrorOf([] { ReplaceFile("p101.inf", " 3 \r\n"); }), kPathFileAccessError)
+        << std::oct << static_cast<int>(mode);
+    struct stat after {};
+    ASSERT_EQ(stat("p101.inf", &after), 0);
+    EXPECT_EQ(ReadFile("p101.inf"), old_bytes);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+    std::filesystem::remove("p101.inf");
+  }
+  if (geteuid() != 0) GTEST_SKIP() << "only root may write a file whose owner may not";
+  WriteFile("p101.inf", old_bytes);
+  std::filesystem::permissions("p101.inf", perms(0464));
+  ReplaceFile("p101.inf", " 3 \r\n");
+  EXPECT_EQ(ReadFile("p101.inf"), " 3 \r\n");
+  EXPECT_EQ(std::filesystem::status("p101.inf").permissions(), perms(0464));
+}
+
+// A file system with no inode left takes no new file, and one with no block left no new bytes; the
+// configuration is then written in place, where its old blocks hold the new text. What needs more
+// room fails as a full disk and leaves the old text whole. Real small file systems (tmpfs).
+TEST_F(FilesTest, ANewFileWithoutRoomGivesWayToAWriteInPlace) {
+  const std::string old_bytes = " 2 \r\nOFF\r\nOFF\r\nUNLOCK\r\n";
+  struct Case {
+    const char* name;
+    bool no_inode, no_block;
+    std::string new_bytes;
+    int error;
+  } cases[] = {
+      {"no inode left", true, false, " 3 \r\nON\r\nON\r\nLOCK\r\n", 0},
+      {"no block left", false, true, " 12 \r\nOFF\r\nOFF\r\nUNLOCK\r\n", 0},
+      {"no inode, no block, a longer text", true, true,
+       " 3 \r\nON\r\nON\r\n" + std::string(5000, 'L') + "\r\n", kDiskFull},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::SmallFileSystem disk(directory_ / "disk", "size=64k,nr_inodes=16");
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+    WriteFile("disk/p101.inf", old_bytes);
+    struct stat before {};
+    ASSERT_EQ(stat("disk/p101.inf", &before), 0);
+    if (c.no_block) disk.UseUpSpace();
+    if (c.no_inode) {
+      ASSERT_GT(disk.UseUpInodes(), 0);
+    }
+    ASSERT_NE(ErrorOf([] { WriteFileBytes("disk\\probe", "x"); }), 0) << "the disk is not full";
+
+    EXPECT_EQ(ErrorOf([&] { ReplaceFile("disk\\p101.inf", c.new_bytes); }), c.error);
+    EXPECT_EQ(ReadFile("disk/p101.inf"), c.error == 0 ? c.new_bytes : old_bytes);
+    struct stat after {};
+    ASSERT_EQ(stat("disk/p101.inf", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+    for (const auto& entry : std::filesystem::directory_iterator("disk")) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with("p101.inf.new-")) << entry.path();
+    }
+  }
+}
+
+// Syncs and truncations that fail as on a failing disk (injected: no real disk fails on demand).
+// A write in place that fails puts the whole old text back, however much shorter the new one
+// is; where even that fails, the failure says the file is left partly written. Once the new file
+// is renamed into place, a directory that cannot be synced is no failure: the settings are there.
+TEST_F(FilesTest, AFailedWriteSaysTruthfullyWhatIsOnDisk) {
+  using std::filesystem::perms;
+  using test_support::FileCall;
+  const std::string old_bytes = " 2 \r\nOFF\r\nOFF\r\nUNLOCK\r\n";
+  const std::string shorter = " 3 \r\nON\r\nON\r\nLOCK\r\n";
+  const std::string longer = " 3 \r\nON\r\nON\r\nLOCK\r\n" + std::string(40, 'x');
+  const std::string conf = (directory_ / "conf").string();
+  const std::string file = conf + "/p101.inf";
+  struct Case {
+    const char* name;
+    perms directory;  // 0555: takes no new file, so the file is written in place
+    std::string new_bytes;
+    std::vector<test_support::InjectedFailure> failures;
+    int error;
+    std::string subject;
+    std::string bytes;  // what the file holds afterwards
+  } cases[] = {
+      {"in place, its sync fails",
+       perms(0555),
+       shorter,
+       {{FileCall::kSync, file, 1}},
+       kDeviceIoError,
+       "conf\\p101.inf",
+       old_bytes},
+      {"in place, every sync fails",
+       perms(0555),
+       shorter,
+       {{FileCall::kSync, file}},
+       kDeviceIoError,
+       "conf\\p101.inf (left partly written)",
+       old_bytes},
+      {"in place, no truncation works",
+       perms(0555),
+       longer,
+       {{FileCall::kTruncate, file}},
+       kDeviceIoError,
+       "conf\\p101.inf (left partly written)",
+       old_bytes + longer.substr(old_bytes.size())},
+      {"the new file's sync fails",
+       perms(0755),
+       shorter,
+       {{FileCall::kSync, file + ".new-", 1000000, true}},
+       kDeviceIoError,
+       "conf\\p101.inf",
+       old_bytes},
+      {"the directory's sync fails", perms(0755), shorter, {{FileCall::kSync, conf}}, 0, "", shorter},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directory("conf");
+    WriteFile("conf/p101.inf", old_bytes);
+    const int result = test_support::RunUnprivileged(directory_, [&] {
+      std::filesystem::permissions("conf", c.directory);
+      test_support::FailingCalls failing(c.failures);
+      if (!failing.Installed()) return 2;
+      RuntimeError failure{0};
+      try {
+        ReplaceFile("conf\\p101.inf", c.new_bytes);
+      } catch (const RuntimeError& caught) {
+        failure = caught;
+      }
+      EXPECT_GT(failing.Failed(), 0) << "the fault was not injected";
+      EXPECT_EQ(failure.number, c.error);
+      EXPECT_EQ(failure.subject, c.subject);
+      EXPECT_EQ(ReadFile("conf/p101.inf"), c.bytes);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator("conf"), {}), 1);
+      return testing::Test::HasFailure() ? 1 : 0;
+    });
+    if (result == test_support::kNoUnprivilegedUser) GTEST_SKIP() << "no user without privileges to test as";
+    if (result == 2) GTEST_SKIP() << "the kernel takes no seccomp filter here";
     EXPECT_EQ(result, 0);
     std::filesystem::permissions("conf", perms::owner_all);
     std::filesystem::remove_all("conf");
