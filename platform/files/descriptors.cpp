@@ -52,9 +52,7 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// How long a write waits for an output that takes no data (a FIFO or device whose reader has
-// stopped reading) before it fails.
-constexpr std::chrono::milliseconds kOutputPatience{5000};
+std::chrono::milliseconds OutputPatience{5000};
 
 void IgnoreWriteSignals() {
   static const bool ignored = [] {
@@ -78,7 +76,7 @@ bool WriteAll(int descriptor, std::string_view bytes, std::size_t& written) {
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
     const auto now = std::chrono::steady_clock::now();
-    if (!deadline) deadline = now + kOutputPatience;
+    if (!deadline) deadline = now + OutputPatience;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - now);
     pollfd ready{descriptor, POLLOUT, 0};
     if (left.count() <= 0 || (poll(&ready, 1, static_cast<int>(left.count())) == 0)) {

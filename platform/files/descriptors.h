@@ -29,8 +29,13 @@ bool IsDirectory(const std::string& path);
 // process; ignored, the write fails with EFBIG or EPIPE and is reported like any other failure.
 void IgnoreWriteSignals();
 
+// How long a write waits for an output that takes no data (a FIFO or device whose reader has
+// stopped reading) before it fails. A setting, as the decimal library's are: 5 seconds unless a
+// caller (a test) sets another.
+extern std::chrono::milliseconds OutputPatience;
+
 // Writes all bytes, retrying after interruptions and partial writes, and waiting up to
-// kOutputPatience for an output that is not ready. On failure, written holds how many bytes
+// OutputPatience for an output that is not ready. On failure, written holds how many bytes
 // reached the file and errno the reason (ETIMEDOUT when the output stayed full).
 bool WriteAll(int descriptor, std::string_view bytes, std::size_t& written);
 
@@ -45,7 +50,7 @@ int OpenForWritingError(int error_code);
 
 // A descriptor for writing. Opening does not wait (a FIFO without a reader would block until one
 // comes): an output that nobody takes now fails at once, and writes to one that stops taking
-// data wait at most kOutputPatience. Failures name the file as name.
+// data wait at most OutputPatience. Failures name the file as name.
 int OpenForWriting(const std::string& path, int flags, std::string_view name);
 
 // The error number for a failed open or unlink of path: 53 when its directory exists and the

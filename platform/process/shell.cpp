@@ -17,6 +17,8 @@ extern char** environ;
 
 namespace platform {
 
+std::chrono::milliseconds QuickFailure{3000};
+
 namespace {
 
 std::vector<std::string> Words(std::string_view text) {
@@ -117,7 +119,7 @@ void RunAndWait(std::string_view command, std::string_view file, const std::func
     if (posix_spawnp(&child, argv[0], nullptr, attributes.get(), argv.data(), environ) != 0) continue;
     const auto started = std::chrono::steady_clock::now();
     const int status = WaitFor(child, waiting);
-    if (status == 0 || std::chrono::steady_clock::now() - started >= kQuickFailure) return;
+    if (status == 0 || std::chrono::steady_clock::now() - started >= QuickFailure) return;
     number = kPathFileAccessError;
     what = CommandText(arguments, !file.empty()) + ": " + StatusText(status);
   }

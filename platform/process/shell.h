@@ -20,8 +20,9 @@ namespace platform {
 inline constexpr const char* kFallbackEditors[] = {"l3afpad", "mousepad", "gedit", "kwrite"};
 
 // A command that ends with a failure within this time after it started has failed to open the
-// file; one that ends later was used and closed.
-inline constexpr std::chrono::seconds kQuickFailure{3};
+// file; one that ends later was used and closed. A setting, as the decimal library's are: 3 seconds
+// unless a caller (a test) sets another.
+extern std::chrono::milliseconds QuickFailure;
 
 // The argument lists to try in turn: the program (searched in PATH), its arguments, the file. Only
 // the default editor has more than one.
@@ -29,10 +30,10 @@ std::vector<std::vector<std::string>> CommandArguments(std::string_view command,
 
 // Starts the command and waits until it ends. A command that cannot be started is passed over for
 // the next one to try; one that ends with a failure (an exit status other than 0, or a signal)
-// within kQuickFailure too. When none is left, the failure is raised: error 75 when a command
+// within QuickFailure too. When none is left, the failure is raised: error 75 when a command
 // started and failed at once, 53 when none could be started; its subject names the command as the
 // program wrote it, the file, and what ran ("notepad schede\index (xdg-open: exit status 3)"). Any
-// other end, and a failure after kQuickFailure, is success. While a command runs, `waiting` is
+// other end, and a failure after QuickFailure, is success. While a command runs, `waiting` is
 // called about every 10 ms; an exception from it ends the wait and leaves the command running.
 void RunAndWait(
     std::string_view command, std::string_view file, const std::function<void()>& waiting = [] {});

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/descriptors.h"
 #include "platform/files/replacement.h"
 #include "platform/files/whole_file.h"
 #include "platform/runtime_error.h"
@@ -274,7 +275,9 @@ TEST_F(FilesTest, AFifoOutputNeverBlocksNorEndsTheProgram) {
   EXPECT_EQ(read(reader, taken, sizeof taken), 11);
   EXPECT_EQ(std::string(taken, 11), "   12.5 +\r\n");
 
-  // The reader stops reading: the pipe fills up, and the next line waits a while, then fails.
+  // The reader stops reading: the pipe fills up, and the next line waits a while (shortened here),
+  // then fails.
+  const platform_test::ScopedSetting patience(OutputPatience, std::chrono::milliseconds(100));
   const int filler = open("p101tape.prn", O_WRONLY | O_NONBLOCK);
   ASSERT_GE(filler, 0);
   const std::string block(4096, 'x');

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/files/files.h"
-#include "platform/scripted_host.h"
 #include "platform/process/shell.h"
+#include "platform/scripted_host.h"
 #include "support.h"
 #include "support/fake_programs.h"
 #include "support/files.h"
@@ -388,10 +388,11 @@ TEST_F(ShellTest, TheEditorStartsWithTheDefaultSignalActions) {
 }
 
 // An editor that ends with a failure after it was open a while was used and closed: no failure.
+// The while is shortened, so that the test waits a fraction of a second.
 TEST_F(ShellTest, AFailureLongAfterTheStartIsNoFailure) {
+  const platform_test::ScopedSetting quick(QuickFailure, std::chrono::milliseconds(100));
   const std::filesystem::path bin = directory_ / "bin";
-  test_support::WriteFakeProgram(bin, "my-editor", 1, directory_ / "ran.txt",
-                                 std::chrono::duration<double>(kQuickFailure).count() + 0.5);
+  test_support::WriteFakeProgram(bin, "my-editor", 1, directory_ / "ran.txt", 0.3);
   setenv("P101_EDITOR", "my-editor", 1);
   test_support::OnlyOnPath path(bin);
   int waits = 0;

@@ -29,6 +29,20 @@ class TempDirTest : public ::testing::Test {
   std::optional<test_support::WorkingDirectory> working_;
 };
 
+// Gives a setting of the platform (a delay) another value while it lives.
+template <typename Value>
+class ScopedSetting {
+ public:
+  ScopedSetting(Value& setting, Value value) : setting_(setting), saved_(setting) { setting_ = value; }
+  ~ScopedSetting() { setting_ = saved_; }
+  ScopedSetting(const ScopedSetting&) = delete;
+  ScopedSetting& operator=(const ScopedSetting&) = delete;
+
+ private:
+  Value& setting_;
+  Value saved_;
+};
+
 // The number of a RuntimeError thrown by the call, or 0 when it returns normally.
 template <typename Call>
 int ErrorOf(Call&& call) {
