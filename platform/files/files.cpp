@@ -138,8 +138,9 @@ std::vector<std::string> ListFiles(std::string_view pattern) {
 void DeleteFile(std::string_view name) {
   std::string path = ResolvePath(name);
   if (IsDirectory(path)) Fail(kPathFileAccessError, name);
+  // A held file named through a link is the link's target.
   struct stat file {};
-  const bool exists = lstat(path.c_str(), &file) == 0;
+  const bool exists = stat(path.c_str(), &file) == 0;
   if (unlink(path.c_str()) != 0) Fail(ErrorForMissing(path, errno), name);
   // Given up only once the name is gone, so that no other program takes it in between.
   if (exists) ReleaseHeldFile(file);
