@@ -3,7 +3,6 @@
 // reader at start-up, and a file system that fills while a program runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "emulator/key_codes.h"
 #include "support/files.h"
+#include "support/small_file_system.h"
 #include "tervalo_window.h"
 
 namespace {
@@ -19,6 +19,7 @@ namespace {
 using namespace window_test;
 using test_support::ReadCrLfLines;
 using test_support::ReadFile;
+using test_support::SmallFileSystem;
 using test_support::WriteFile;
 
 std::string Line(const std::string& text) { return std::string(28 - text.size(), ' ') + text; }
@@ -118,25 +119,6 @@ TEST_F(TervaloFaults, AFifoWithoutReaderFailsStartUpAndTheWindowCloses) {
     std::filesystem::remove(directory.Path() / file);
   }
 }
-
-// A small file system of its own, mounted while the test lives; needs the right to mount.
-class SmallFileSystem {
- public:
-  explicit SmallFileSystem(const std::filesystem::path& at) : at_(at) {
-    std::filesystem::create_directories(at_);
-    mounted_ = mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
-  }
-  ~SmallFileSystem() {
-    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
-  }
-  SmallFileSystem(const SmallFileSystem&) = delete;
-  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-  bool Mounted() const { return mounted_; }
-
- private:
-  std::filesystem::path at_;
-  bool mounted_ = false;
-};
 
 // The debug trace, on a file system that fills, of an endless program (about 8 MB of trace a
 // second): the run stops at the failing step with one failure line instead of spinning on it,
