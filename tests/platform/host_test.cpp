@@ -7,14 +7,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/files/files.h"
-#include "platform/scripted_host.h"
 #include "platform/process/shell.h"
+#include "platform/scripted_host.h"
 #include "support.h"
 #include "support/fake_programs.h"
 #include "support/files.h"
@@ -368,6 +369,73 @@ TEST_F(ShellTest, AnEditorThatCannotOpenTheFileFailsWithWhatRan) {
     EXPECT_EQ(failure.number, c.error);
     EXPECT_EQ(failure.subject, c.subject);
     EXPECT_EQ(test_support::RecordedRuns(record), c.ran);
+  }
+}
+
+// xdg-open names on standard error every program it looks for and does not find, before the
+// fallback editor opens: what it writes is shown only when no editor opened the file, also when
+// it writes more than a pipe holds. A chosen editor speaks as it likes.
+TEST_F(ShellTest, XdgOpenSpeaksOnlyWhenNoEditorOpensTheFile) {
+  const std::filesystem::path bin = directory_ / "bin";
+  // A program that writes a line to standard output, then `noise` to standard error, and ends.
+  const auto write_program = [&](const std::string& name, const std::string& noise, int status) {
+    std::ofstream script(bin / name);
+    script << "#!/bin/sh\necho \"" << name << ": out\"\n" << noise << " >&2\nexit " << status << "\n";
+    script.close();
+    std::filesystem::permissions(bin / name, std::filesystem::perms::owner_all);
+  };
+  const std::string noise = "echo 'xdg-open: 882: firefox: not found'";
+  const std::string a_lot = "/usr/bin/head -c 1000000 /dev/zero | /usr/bin/tr '\\0' x";
+  struct Case {
+    const char* name;
+    const char* editor;  // P101_EDITOR; nullptr: unset
+    std::string xdg_open_noise;
+    int xdg_open_status;
+    std::map<std::string, int> editors;  // editors on PATH besides xdg-open, saying "name: err" as they run
+    std::string said;                    // on standard error
+    int error;
+  } cases[] = {
+      {"xdg-open opens it", nullptr, noise, 0, {}, "", 0},
+      {"xdg-open cannot, an editor there can", nullptr, noise, 3, {{"l3afpad", 0}}, "l3afpad: err\n", 0},
+      {"xdg-open cannot and says a lot, an editor there can",
+       nullptr,
+       a_lot,
+       3,
+       {{"l3afpad", 0}},
+       "l3afpad: err\n",
+       0},
+      {"xdg-open cannot, no editor there",
+       nullptr,
+       noise,
+       3,
+       {},
+       "xdg-open: out\nxdg-open: 882: firefox: not found\n",
+       kPathFileAccessError},
+      {"xdg-open cannot, neither can the editor there",
+       nullptr,
+       noise,
+       3,
+       {{"mousepad", 1}},
+       "mousepad: err\nxdg-open: out\nxdg-open: 882: firefox: not found\n",
+       kPathFileAccessError},
+      {"a chosen editor", "mousepad", noise, 0, {{"mousepad", 0}}, "mousepad: err\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(bin);
+    std::filesystem::create_directories(bin);
+    write_program("xdg-open", c.xdg_open_noise, c.xdg_open_status);
+    for (const auto& [editor, status] : c.editors)
+      write_program(editor, "echo '" + editor + ": err'", status);
+    test_support::SetEditor(c.editor);
+    test_support::OnlyOnPath path(bin);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int error = ErrorOf([&] { RunAndWait("notepad", "x.txt"); });
+    const std::string said = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(said, c.said);
   }
 }
 
