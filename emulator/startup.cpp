@@ -212,8 +212,9 @@ void Emulator::RemoveLeftovers() {
 void Emulator::OpenRunFiles() {
   files_.Open(kTapeFile, kTapeFileName, platform::FileMode::kAppend);
   if (IsRunFile(kDebugFile)) files_.Open(kDebugFile, kDebugFileName, platform::FileMode::kAppend);
-  if (IsRunFile(kPrinterFile))
+  if (IsRunFile(kPrinterFile)) {
     files_.Open(kPrinterFile, RunFileName(kPrinterFile), platform::FileMode::kOutput);
+  }
   run_files_opened_ = true;
 }
 
