@@ -276,12 +276,13 @@ void Emulator::ShowCardMissing(const std::string& title) {
 
 void Emulator::ViewCardIndex() {
   MouseFunction(2);
-  PaintAttributes(5, 5, 61, 77, 7);
-  BusyWait(0.4f);
-  page_.Save(kScreenCopy);
-  RunEditor({"schede\\index"}, [&] {
-    RestoreScreen(kScreenCopy);
-    PaintAttributes(5, 5, 61, 77, 113);
-    MouseFunction(1);
+  WithMenuRowMarked(5, [&] {
+    BusyWait(0.4f);
+    page_.Save(kScreenCopy);
+    RunEditor({"schede\\index"}, [&] {
+      RestoreScreen(kScreenCopy);
+      PaintAttributes(5, 5, 61, 77, 113);
+      MouseFunction(1);
+    });
   });
 }

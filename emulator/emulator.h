@@ -21,6 +21,8 @@ inline constexpr int kTransientFile = 1;
 inline constexpr int kTapeFile = 2;
 inline constexpr int kDebugFile = 3;
 inline constexpr int kPrinterFile = 4;
+inline constexpr std::string_view kTapeFileName = "p101tape.prn";
+inline constexpr std::string_view kDebugFileName = "p101dbg.prn";
 
 inline constexpr int kTapeWidth = 28;
 
@@ -98,6 +100,8 @@ class Emulator {
   void PrintUsage();
   // Removes what a run ended mid-way left in the working directory.
   void RemoveLeftovers();
+  // The run files: the tape file, the debug file unless /NODEBUG, the printer when asked for. Start-up
+  // opens them for the whole run; a fresh tape, the tape view and power-off close them on purpose.
   void OpenRunFiles();
   void ReadConfiguration();
   void SaveConfiguration();
@@ -156,6 +160,16 @@ class Emulator {
   void RunEditor(std::initializer_list<std::string_view> files, const std::function<void()>& closing_steps);
   void ExecutionTrace();
   void WriteErrorLine();
+  bool IsRunFile(int number) const;
+  // The name a run file is opened by: "p101tape.prn", "p101dbg.prn", "LPT1:".
+  std::string RunFileName(int number) const;
+  // Opens a run file again, for append (a printer file keeps what it was given).
+  void ReopenRunFile(int number);
+  // After a failed action: opens again each run file that is closed and was not just tried; one that
+  // cannot be opened writes its own failure line and is tried again at its next line.
+  void ReopenRunFiles();
+  // Writes the line to a run file, opening it first when it is closed.
+  void WriteRunLine(int number, std::string_view line);
 
   // --- Number entry and register access (entry.cpp) ---
   void EntryKey();  // "0"-"9", ".", "N", "b"
@@ -247,6 +261,9 @@ class Emulator {
   void OpenMenu();   // "="
   void CloseMenu();  // "&"
   void DrawNamePlate();
+  // Marks the menu row of a menu action while its steps run; steps that fail give the row the
+  // menu's colours back before the failure goes on to the error handler.
+  void WithMenuRowMarked(int row, const std::function<void()>& steps);
   void TapeFilesKey();  // "$"
   void FreshTapeKey();  // the pound sign
   void GeneralReset();  // "t"
@@ -282,4 +299,8 @@ class Emulator {
   KeyInAction key_in_action_;
   // Start-up has shown the pointer: from then on the main loop works with it visible.
   bool pointer_in_use_ = false;
+  // Start-up has opened the run files: from then on a failed action opens them again.
+  bool run_files_opened_ = false;
+  // The run file whose opening failed in the action now failing, 0 for none: not tried twice.
+  int failed_open_ = 0;
 };

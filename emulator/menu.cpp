@@ -75,6 +75,16 @@ void Emulator::DrawNamePlate() {
   }
 }
 
+void Emulator::WithMenuRowMarked(int row, const std::function<void()>& steps) {
+  PaintAttributes(row, row, 61, 77, 7);
+  try {
+    steps();
+  } catch (const platform::RuntimeError&) {
+    PaintAttributes(row, row, 61, 77, 113);
+    throw;
+  }
+}
+
 void Emulator::TapeFilesKey() { ViewTapeFiles(machine_.NoDebug); }
 
 void Emulator::FreshTapeKey() { ResetTape(machine_.NoDebug); }

@@ -8,15 +8,13 @@
 #include "decimal/decimal.h"
 #include "emulator/emulator.h"
 #include "emulator/key_codes.h"
-#include "platform/text/cp437.h"
 #include "platform/files/replacement.h"
+#include "platform/text/cp437.h"
 #include "platform/text/print_format.h"
 
 namespace {
 
 constexpr std::string_view kConfigurationFile = "p101.inf";
-constexpr std::string_view kTapeFileName = "p101tape.prn";
-constexpr std::string_view kDebugFileName = "p101dbg.prn";
 
 constexpr const char* kUsageLines[] = {
     "",
@@ -213,10 +211,11 @@ void Emulator::RemoveLeftovers() {
 
 void Emulator::OpenRunFiles() {
   files_.Open(kTapeFile, kTapeFileName, platform::FileMode::kAppend);
-  if (machine_.NoDebug != kTrue) files_.Open(kDebugFile, kDebugFileName, platform::FileMode::kAppend);
-  if (machine_.ExternalPrinter == kTrue) {
-    files_.Open(kPrinterFile, "LPT" + machine_.PrinterPort + ":", platform::FileMode::kOutput);
+  if (IsRunFile(kDebugFile)) files_.Open(kDebugFile, kDebugFileName, platform::FileMode::kAppend);
+  if (IsRunFile(kPrinterFile)) {
+    files_.Open(kPrinterFile, RunFileName(kPrinterFile), platform::FileMode::kOutput);
   }
+  run_files_opened_ = true;
 }
 
 void Emulator::ReadConfiguration() {
@@ -366,6 +365,9 @@ void Emulator::ErrorHandler(const platform::RuntimeError& failure) {
     machine_.Running = kFalse;
     BusyWait(0.4f);
   }
+  // An action that closed the run files on purpose (a fresh tape, the tape view, power-off) and
+  // failed before it opened them again would lose every later line.
+  ReopenRunFiles();
 }
 
 void Emulator::PowerOff() {

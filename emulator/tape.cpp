@@ -105,8 +105,8 @@ void Emulator::PrintTapeLine(const std::string& line, int16_t no_advance, int16_
   page_.Locate(kLastPrintedRow, m.TapeColumn);
   page_.Print(t);
 
-  files_.WriteLine(kTapeFile, t);
-  if (m.ExternalPrinter != kFalse) files_.WriteLine(kPrinterFile, t);
+  WriteRunLine(kTapeFile, t);
+  if (m.ExternalPrinter != kFalse) WriteRunLine(kPrinterFile, t);
   page_.SetColours(7, 0);
 }
 
@@ -122,36 +122,38 @@ void Emulator::ClearPaper() {
 void Emulator::ResetTape(int16_t no_debug) {
   files_.Close({kTapeFile, kDebugFile});
   MouseFunction(2);
-  PaintAttributes(7, 7, 61, 77, 7);
-  BusyWait(0.4f);
-  DeleteIfPresent("p101tape.prn");
-  if (no_debug != kTrue) DeleteIfPresent("p101dbg.prn");
-  ClearPaper();
-  PaintAttributes(7, 7, 61, 77, 113);
-  MouseFunction(1);
-  host_.Beep();
-  files_.Open(kTapeFile, "p101tape.prn", platform::FileMode::kAppend);
-  if (no_debug != kTrue) files_.Open(kDebugFile, "p101dbg.prn", platform::FileMode::kAppend);
+  WithMenuRowMarked(7, [&] {
+    BusyWait(0.4f);
+    DeleteIfPresent(kTapeFileName);
+    if (no_debug != kTrue) DeleteIfPresent(kDebugFileName);
+    ClearPaper();
+    PaintAttributes(7, 7, 61, 77, 113);
+    MouseFunction(1);
+    host_.Beep();
+    ReopenRunFile(kTapeFile);
+    if (no_debug != kTrue) ReopenRunFile(kDebugFile);
+  });
 }
 
 void Emulator::ViewTapeFiles(int16_t no_debug) {
   files_.Close({kTapeFile, kDebugFile});
   MouseFunction(2);
-  PaintAttributes(6, 6, 61, 77, 7);
-  BusyWait(0.4f);
-  page_.Save(kScreenCopy);
-  const auto closing_steps = [&] {
-    RestoreScreen(kScreenCopy);
-    PaintAttributes(6, 6, 61, 77, 113);
-    MouseFunction(1);
-    files_.Open(kTapeFile, "p101tape.prn", platform::FileMode::kAppend);
-    if (no_debug != kTrue) files_.Open(kDebugFile, "p101dbg.prn", platform::FileMode::kAppend);
-  };
-  if (no_debug != kTrue) {
-    RunEditor({"p101tape.prn", "p101dbg.prn"}, closing_steps);
-  } else {
-    RunEditor({"p101tape.prn"}, closing_steps);
-  }
+  WithMenuRowMarked(6, [&] {
+    BusyWait(0.4f);
+    page_.Save(kScreenCopy);
+    const auto closing_steps = [&] {
+      RestoreScreen(kScreenCopy);
+      PaintAttributes(6, 6, 61, 77, 113);
+      MouseFunction(1);
+      ReopenRunFile(kTapeFile);
+      if (no_debug != kTrue) ReopenRunFile(kDebugFile);
+    };
+    if (no_debug != kTrue) {
+      RunEditor({kTapeFileName, kDebugFileName}, closing_steps);
+    } else {
+      RunEditor({kTapeFileName}, closing_steps);
+    }
+  });
 }
 
 void Emulator::RunEditor(std::initializer_list<std::string_view> files,
@@ -173,9 +175,56 @@ void Emulator::ExecutionTrace() {
   const std::string line = platform::FormatNumberMask("###", m.InstructionPointer) + " --> " +
                            LeftJustify(m.FetchedStep, 4) + "  " + RightJustify(m.RegisterSet[kRegA], 25) +
                            RightJustify(m.RegisterSet[kRegM], 25) + RightJustify(m.RegisterSet[kRegR], 30);
-  files_.WriteLine(kDebugFile, line);
+  WriteRunLine(kDebugFile, line);
 }
 
 void Emulator::WriteErrorLine() {
-  files_.WriteLine(kDebugFile, "Errore:" + platform::NumberText(machine_.ErrorState));
+  WriteRunLine(kDebugFile, "Errore:" + platform::NumberText(machine_.ErrorState));
+}
+
+bool Emulator::IsRunFile(int number) const {
+  switch (number) {
+    case kTapeFile:
+      return true;
+    case kDebugFile:
+      return machine_.NoDebug != kTrue;
+    case kPrinterFile:
+      return machine_.ExternalPrinter == kTrue;
+    default:
+      return false;
+  }
+}
+
+std::string Emulator::RunFileName(int number) const {
+  if (number == kTapeFile) return std::string(kTapeFileName);
+  if (number == kDebugFile) return std::string(kDebugFileName);
+  return "LPT" + machine_.PrinterPort + ":";
+}
+
+void Emulator::ReopenRunFile(int number) {
+  try {
+    files_.Open(number, RunFileName(number), platform::FileMode::kAppend);
+  } catch (const platform::RuntimeError&) {
+    failed_open_ = number;
+    throw;
+  }
+}
+
+void Emulator::ReopenRunFiles() {
+  if (run_files_opened_) {
+    for (int number : {kTapeFile, kDebugFile, kPrinterFile}) {
+      if (!IsRunFile(number) || files_.IsOpen(number) || number == failed_open_) continue;
+      try {
+        ReopenRunFile(number);
+      } catch (const platform::RuntimeError& failure) {
+        failure_log_.Report(failure);
+      }
+    }
+  }
+  failed_open_ = 0;
+}
+
+void Emulator::WriteRunLine(int number, std::string_view line) {
+  if (!files_.IsOpen(number)) ReopenRunFile(number);
+  files_.WriteLine(number, line);
 }

@@ -45,14 +45,25 @@ std::map<std::string, std::string> GenerateData(const std::string& sources_direc
   }
 
   // Text files: UTF-8 with LF line ends in the sources, code page 437 with
-  // CR LF in the run-time directory.
+  // CR LF in the run-time directory. The card index stays UTF-8: it is text for
+  // people that the programs never read, opened in whatever editor the system has.
   const std::filesystem::path text_files = sources / "files";
   for (const auto& entry : std::filesystem::recursive_directory_iterator(text_files)) {
     if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().lexically_relative(text_files).generic_string();
+    const bool utf8 = name == "schede/index";
     std::string converted;
     std::istringstream lines(ReadFile(entry.path()));
-    for (std::string line; std::getline(lines, line);) converted += Utf8ToCp437(line) + "\r\n";
-    files[entry.path().lexically_relative(text_files).generic_string()] = converted;
+    for (std::string line; std::getline(lines, line);) {
+      if (utf8) {
+        DecodeUtf8(line);  // throws on a malformed line
+        converted += line;
+      } else {
+        converted += Utf8ToCp437(line);
+      }
+      converted += "\r\n";
+    }
+    files[name] = converted;
   }
 
   for (auto& [name, wav] : SynthesizeSounds(ReadFile(sources / "sounds.txt"), "sounds.txt"))

@@ -1,12 +1,15 @@
 #include "platform/process/shell.h"
 
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -20,6 +23,8 @@ namespace platform {
 std::chrono::milliseconds QuickFailure{3000};
 
 namespace {
+
+constexpr int kOpenerFoundNoProgram = 3;
 
 std::vector<std::string> Words(std::string_view text) {
   std::istringstream stream{std::string(text)};
@@ -84,6 +89,50 @@ class DefaultSignals {
   posix_spawnattr_t attributes_;
 };
 
+// Standard output and error of a command kept back in memory instead of shown: a file that never
+// fills (a pipe that nobody reads would stop the command, and one closed early would end it or the
+// editor it leaves running).
+class KeptOutput {
+ public:
+  KeptOutput() : descriptor_(memfd_create("command output", MFD_CLOEXEC)) {
+    posix_spawn_file_actions_init(&actions_);
+    if (descriptor_ >= 0) {
+      posix_spawn_file_actions_adddup2(&actions_, descriptor_, STDOUT_FILENO);
+      posix_spawn_file_actions_adddup2(&actions_, descriptor_, STDERR_FILENO);
+    }
+  }
+  ~KeptOutput() {
+    posix_spawn_file_actions_destroy(&actions_);
+    if (descriptor_ >= 0) close(descriptor_);
+  }
+  KeptOutput(const KeptOutput&) = delete;
+  KeptOutput& operator=(const KeptOutput&) = delete;
+
+  // The start actions that send the command's output here.
+  const posix_spawn_file_actions_t* actions() const { return &actions_; }
+  // What the command wrote, its first kLimit bytes.
+  std::string Text() const {
+    std::string text(kLimit, '\0');
+    ssize_t got = descriptor_ < 0 ? 0 : pread(descriptor_, text.data(), text.size(), 0);
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return text;
+  }
+
+ private:
+  static constexpr std::size_t kLimit = 64 * 1024;
+  int descriptor_;
+  posix_spawn_file_actions_t actions_;
+};
+
+void WriteToStandardError(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(STDERR_FILENO, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
 }  // namespace
 
 std::vector<std::vector<std::string>> CommandArguments(std::string_view command, std::string_view file) {
@@ -111,18 +160,32 @@ void RunAndWait(std::string_view command, std::string_view file, const std::func
   const DefaultSignals attributes;
   int number = kFileNotFound;
   std::string what = CommandText(commands.front(), !file.empty());
+  std::string kept_back;
   for (std::vector<std::string>& arguments : commands) {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    // The first of several commands is xdg-open, which names every program it looks for and does
+    // not find: it speaks only when none of them opens the file.
+    const bool opener = &arguments == &commands.front() && commands.size() > 1;
+    std::optional<KeptOutput> output;
+    if (opener) output.emplace();
     pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], nullptr, attributes.get(), argv.data(), environ) != 0) continue;
+    if (posix_spawnp(&child, argv[0], output ? output->actions() : nullptr, attributes.get(), argv.data(),
+                     environ) != 0) {
+      continue;
+    }
     const auto started = std::chrono::steady_clock::now();
     const int status = WaitFor(child, waiting);
-    if (status == 0 || std::chrono::steady_clock::now() - started >= QuickFailure) return;
+    // xdg-open's status 3 says it found no program for the file, however long it took to look (a
+    // loaded machine takes seconds).
+    const bool found_none = opener && WIFEXITED(status) && WEXITSTATUS(status) == kOpenerFoundNoProgram;
+    if (status == 0 || (!found_none && std::chrono::steady_clock::now() - started >= QuickFailure)) return;
+    if (output) kept_back += output->Text();
     number = kPathFileAccessError;
     what = CommandText(arguments, !file.empty()) + ": " + StatusText(status);
   }
+  WriteToStandardError(kept_back);
   Fail(number, subject + " (" + what + ")");
 }
 

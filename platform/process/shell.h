@@ -33,8 +33,10 @@ std::vector<std::vector<std::string>> CommandArguments(std::string_view command,
 // within QuickFailure too. When none is left, the failure is raised: error 75 when a command
 // started and failed at once, 53 when none could be started; its subject names the command as the
 // program wrote it, the file, and what ran ("notepad schede\index (xdg-open: exit status 3)"). Any
-// other end, and a failure after QuickFailure, is success. While a command runs, `waiting` is
-// called about every 10 ms; an exception from it ends the wait and leaves the command running.
+// other end, and a failure after QuickFailure, is success. The standard output and error of
+// xdg-open, which names every program it looks for and does not find, are kept back and written to
+// standard error only when the failure is raised. While a command runs, `waiting` is called about
+// every 10 ms; an exception from it ends the wait and leaves the command running.
 void RunAndWait(
     std::string_view command, std::string_view file, const std::function<void()>& waiting = [] {});
 

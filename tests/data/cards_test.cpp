@@ -3,9 +3,12 @@
 // finds its reference and every constant ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
+#include <sstream>
 
+#include "cp437.h"
 #include "data_files.h"
 #include "emulator/step_notation.h"
 
@@ -52,6 +55,39 @@ TEST(Cards, ThereAreExampleCardsAndTheIndexDescribesEach) {
   for (const auto& name : names) {
     EXPECT_TRUE(std::regex_match(name, std::regex("p101card\\.[0-9]{3}"))) << name;
     EXPECT_NE(index.find("\r\n" + name.substr(9) + " "), std::string::npos) << name << " is not in the index";
+  }
+}
+
+// The steps that the index gives for a card, in code page 437: the words after "Passi:" and on the
+// lines below that go on in the same column.
+std::vector<std::string> IndexSteps(const std::vector<std::string>& index, const std::string& number) {
+  std::vector<std::string> steps;
+  auto line = std::find_if(index.begin(), index.end(),
+                           [&](const std::string& text) { return text.rfind(number + " ", 0) == 0; });
+  line = std::find_if(line, index.end(),
+                      [](const std::string& text) { return text.find("Passi: ") != std::string::npos; });
+  if (line == index.end()) return steps;
+  const std::size_t column = line->find("Passi: ") + 7;
+  do {
+    std::istringstream words(line->substr(column));
+    for (std::string word; words >> word;) steps.push_back(Utf8ToCp437(word));
+    ++line;
+  } while (line != index.end() && line->size() > column && line->find_first_not_of(' ') == column);
+  return steps;
+}
+
+// The index opens in any editor as written: UTF-8 with CR LF. The steps it gives for each card,
+// which a user copies, are the card's.
+TEST(Cards, TheIndexIsUtf8TextWithEachCardsSteps) {
+  const std::string index = DataFile("schede/index");
+  EXPECT_NO_THROW(DecodeUtf8(index));
+  const std::vector<std::string> lines = DataLines("schede/index");
+  EXPECT_EQ(JoinCrLf(lines), index);
+  for (const std::string& line : lines)
+    EXPECT_EQ(line.find('\n'), std::string::npos) << "a line end without CR";
+  for (const auto& name : CardNames()) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(IndexSteps(lines, name.substr(9)), ReadCard(name).steps);
   }
 }
 

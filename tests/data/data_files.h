@@ -20,6 +20,7 @@ Screen DataScreen(const std::string& name);
 std::vector<std::string> DataLines(const std::string& name);
 
 using test_support::DataDirectory;
+using test_support::JoinCrLf;
 using test_support::ReadFile;
 using test_support::TempDirectory;
 

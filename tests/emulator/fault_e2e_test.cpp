@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -19,6 +20,7 @@ namespace {
 using namespace window_test;
 using test_support::ReadCrLfLines;
 using test_support::ReadFile;
+using test_support::SmallFileSystem;
 using test_support::WriteFile;
 
 std::string Line(const std::string& text) { return std::string(28 - text.size(), ' ') + text; }
@@ -117,6 +119,59 @@ TEST_F(TervaloFaults, AFifoWithoutReaderFailsStartUpAndTheWindowCloses) {
     EXPECT_EQ(tervalo->Wait(10s), std::optional<int>(0)) << Errors();
     std::filesystem::remove(directory.Path() / file);
   }
+}
+
+// A file made unchangeable (chattr +i) while the test lives; needs a file system that takes the
+// attribute and the right to set it. Made() says whether it was had.
+class Unchangeable {
+ public:
+  explicit Unchangeable(const std::filesystem::path& file) : file_(file) {
+    made_ = std::system(("chattr +i '" + file_.string() + "' 2>/dev/null").c_str()) == 0;
+  }
+  ~Unchangeable() { Remove(); }
+  Unchangeable(const Unchangeable&) = delete;
+  Unchangeable& operator=(const Unchangeable&) = delete;
+  bool Made() const { return made_; }
+  void Remove() {
+    if (made_) made_ = std::system(("chattr -i '" + file_.string() + "'").c_str()) != 0;
+  }
+
+ private:
+  std::filesystem::path file_;
+  bool made_ = false;
+};
+
+// Power-off that cannot replace p101.inf: the machine stays on, and its tape and debug files are
+// open again, so that once the fault is gone a key's line reaches the tape, a traced step the debug
+// file, and power-off ends the program.
+TEST_F(TervaloFaults, APowerOffThatFailsKeepsTheTapeAndTheTraceGoing) {
+  Unchangeable configuration(directory.Path() / "p101.inf");
+  if (!configuration.Made()) GTEST_SKIP() << "chattr +i is not possible here";
+  Launch();
+  Press('t');
+  Press('d');
+  Press('O');
+  ASSERT_TRUE(ErrorsSay("TERVALO: error 75 (Path/File access error): p101.inf")) << Errors();
+
+  configuration.Remove();
+  ASSERT_FALSE(configuration.Made());
+  // Record AV and +, then V runs the +: one trace line.
+  Press('r');
+  for (char code : std::string("AV+")) Press(code);
+  Press('r');
+  Press('V');
+  Press('1');
+  Press('+');
+  ASSERT_TRUE(Eventually([&] {
+    const auto tape = ReadCrLfLines(directory.Path() / "p101tape.prn");
+    return !tape.empty() && tape.back() == Line("1  +");
+  })) << Errors();
+  const auto trace = ReadCrLfLines(directory.Path() / "p101dbg.prn");
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back().substr(0, 10), "  2 --> + ");
+  PowerOff();
+  EXPECT_EQ(ReadFile(directory.Path() / "p101.inf"), " 1 \r\nOFF\r\nOFF\r\nUNLOCK\r\n");
+  EXPECT_EQ(Errors(), "TERVALO: error 75 (Path/File access error): p101.inf\n");
 }
 
 // The debug trace, on a file system that fills, of an endless program (about 8 MB of trace a

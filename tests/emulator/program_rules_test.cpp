@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "program_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -13,9 +14,11 @@ TEST_F(ProgramTest, ManualRSHasAddedItsTimeBeforeItsTapeLineFails) {
   machine().ProgramLength = 100;
   machine().R() = "1";
   machine().RegisterSet[kRegD] = "2";
-  // The tape file is closed, as after a tape reset whose delete failed: printing "RS" fails.
-  emulator_->files().Close(2);
-  Keys("RS");
+  {
+    // The tape file may grow no larger: printing "RS" fails.
+    test_support::FileSizeLimit limit(std::filesystem::file_size("p101tape.prn"));
+    Keys("RS");
+  }
   EXPECT_EQ(machine().R(), "2");
   EXPECT_EQ(machine().RegisterSet[kRegD], "1");
   EXPECT_EQ(machine().ProgramLength, 96);

@@ -376,7 +376,7 @@ TEST_F(StartUpTest, PowerOffThatCannotWriteTheConfigurationGoesOn) {
   Click("O");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "TERVALO: error 75 (Path/File access error): p101.inf\n");
   EXPECT_FALSE(emulator_->Ended());
-  EXPECT_FALSE(emulator_->files().IsOpen(kTapeFile));
+  EXPECT_TRUE(emulator_->files().IsOpen(kTapeFile)) << "open again for the lines to come";
   EXPECT_TRUE(emulator_->Pass());
 }
 

@@ -333,6 +333,25 @@ TEST_F(TapeTest, AnEditorThatCannotOpenTheFileBeepsAndSaysWhy) {
   test_support::SetEditor(nullptr);
 }
 
+// An editor item whose screen copy cannot be written fails before the editor runs: the page is as
+// it was, its menu row in the menu's colours again.
+TEST_F(TapeTest, AnEditorItemWhoseScreenCopyCannotBeWrittenGivesThePageBack) {
+  for (const char* code : {"#", "$"}) {
+    SCOPED_TRACE(code);
+    const std::vector<std::uint8_t> before = OpenMenuAfterALine();
+    std::filesystem::create_directory("p101.$$$");
+    host().ClearEvents();
+    testing::internal::CaptureStderr();
+    Click(code);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "TERVALO: error 75 (Path/File access error): p101.$$$\n");
+    EXPECT_TRUE(EventsStartingWith("run").empty());
+    EXPECT_EQ(std::vector<std::uint8_t>(page().Bytes().begin(), page().Bytes().end()), before);
+    EXPECT_TRUE(host().PointerVisible());
+    std::filesystem::remove("p101.$$$");
+  }
+}
+
 // A failure in the middle of a dialog (here the screen copy cannot be written) must not leave the
 // pointer hidden for the rest of the session.
 TEST_F(TapeTest, APointerHiddenByAFailedDialogIsShownAgain) {

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -371,6 +372,73 @@ TEST_F(ShellTest, AnEditorThatCannotOpenTheFileFailsWithWhatRan) {
   }
 }
 
+// xdg-open names on standard error every program it looks for and does not find, before the
+// fallback editor opens: what it writes is shown only when no editor opened the file, also when
+// it writes more than a pipe holds. A chosen editor speaks as it likes.
+TEST_F(ShellTest, XdgOpenSpeaksOnlyWhenNoEditorOpensTheFile) {
+  const std::filesystem::path bin = directory_ / "bin";
+  // A program that writes a line to standard output, then `noise` to standard error, and ends.
+  const auto write_program = [&](const std::string& name, const std::string& noise, int status) {
+    std::ofstream script(bin / name);
+    script << "#!/bin/sh\necho \"" << name << ": out\"\n" << noise << " >&2\nexit " << status << "\n";
+    script.close();
+    std::filesystem::permissions(bin / name, std::filesystem::perms::owner_all);
+  };
+  const std::string noise = "echo 'xdg-open: 882: firefox: not found'";
+  const std::string a_lot = "/usr/bin/head -c 1000000 /dev/zero | /usr/bin/tr '\\0' x";
+  struct Case {
+    const char* name;
+    const char* editor;  // P101_EDITOR; nullptr: unset
+    std::string xdg_open_noise;
+    int xdg_open_status;
+    std::map<std::string, int> editors;  // editors on PATH besides xdg-open, saying "name: err" as they run
+    std::string said;                    // on standard error
+    int error;
+  } cases[] = {
+      {"xdg-open opens it", nullptr, noise, 0, {}, "", 0},
+      {"xdg-open cannot, an editor there can", nullptr, noise, 3, {{"l3afpad", 0}}, "l3afpad: err\n", 0},
+      {"xdg-open cannot and says a lot, an editor there can",
+       nullptr,
+       a_lot,
+       3,
+       {{"l3afpad", 0}},
+       "l3afpad: err\n",
+       0},
+      {"xdg-open cannot, no editor there",
+       nullptr,
+       noise,
+       3,
+       {},
+       "xdg-open: out\nxdg-open: 882: firefox: not found\n",
+       kPathFileAccessError},
+      {"xdg-open cannot, neither can the editor there",
+       nullptr,
+       noise,
+       3,
+       {{"mousepad", 1}},
+       "mousepad: err\nxdg-open: out\nxdg-open: 882: firefox: not found\n",
+       kPathFileAccessError},
+      {"a chosen editor", "mousepad", noise, 0, {{"mousepad", 0}}, "mousepad: err\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(bin);
+    std::filesystem::create_directories(bin);
+    write_program("xdg-open", c.xdg_open_noise, c.xdg_open_status);
+    for (const auto& [editor, status] : c.editors)
+      write_program(editor, "echo '" + editor + ": err'", status);
+    test_support::SetEditor(c.editor);
+    test_support::OnlyOnPath path(bin);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int error = ErrorOf([&] { RunAndWait("notepad", "x.txt"); });
+    const std::string said = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(said, c.said);
+  }
+}
+
 // The program ignores the signals of failed writes once it has opened an output; the editor it
 // starts must not inherit that, or a pipe in its own work would no longer end as it should.
 TEST_F(ShellTest, TheEditorStartsWithTheDefaultSignalActions) {
@@ -398,6 +466,32 @@ TEST_F(ShellTest, AFailureLongAfterTheStartIsNoFailure) {
   int waits = 0;
   EXPECT_EQ(ErrorOf([&] { RunAndWait("notepad", "x.txt", [&] { ++waits; }); }), 0);
   EXPECT_GT(waits, 0) << "the window was served while the editor ran";
+}
+
+// xdg-open's status 3 (no program for the file) means the file was not opened, however long xdg-open
+// took to say so, as on a loaded machine: the fallback editor still opens it. Any other late failure
+// of xdg-open counts as an editor that was used and closed.
+TEST_F(ShellTest, XdgOpenThatFindsNoProgramLateStillFallsBack) {
+  const platform_test::ScopedSetting quick(QuickFailure, std::chrono::milliseconds(100));
+  const std::filesystem::path bin = directory_ / "bin";
+  const std::filesystem::path record = directory_ / "ran.txt";
+  test_support::SetEditor(nullptr);
+  test_support::OnlyOnPath path(bin);
+  struct Case {
+    int xdg_open_status;
+    std::vector<std::string> ran;
+  } cases[] = {
+      {3, {"xdg-open x.txt", "l3afpad x.txt"}},
+      {4, {"xdg-open x.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xdg_open_status);
+    std::filesystem::remove(record);
+    test_support::WriteFakeProgram(bin, "xdg-open", c.xdg_open_status, record, 0.3);
+    test_support::WriteFakeProgram(bin, "l3afpad", 0, record);
+    EXPECT_EQ(ErrorOf([&] { RunAndWait("notepad", "x.txt"); }), 0);
+    EXPECT_EQ(test_support::RecordedRuns(record), c.ran);
+  }
 }
 
 TEST(CommandLine, ArgumentsJoinedByBlanks) {
