@@ -1,8 +1,10 @@
 // TERVALO: the Programma 101 emulator in a window.
 #include "emulator/emulator.h"
+#include "platform/process/process_start.h"
 #include "platform/window/glut_host.h"
 
 int main(int argc, char** argv) {
+  platform::PrepareProcess();
   platform::GlutHost host(argc, argv);
   Emulator emulator(host);
   try {

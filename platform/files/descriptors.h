@@ -25,10 +25,6 @@ std::string ParentOf(const std::string& path);
 
 bool IsDirectory(const std::string& path);
 
-// A file past the size limit (SIGXFSZ) or a pipe whose reader is gone (SIGPIPE) would end the
-// process; ignored, the write fails with EFBIG or EPIPE and is reported like any other failure.
-void IgnoreWriteSignals();
-
 // Writes all bytes, retrying after interruptions and partial writes, and waiting up to
 // kOutputPatience for an output that is not ready. On failure, written holds how many bytes
 // reached the file and errno the reason (ETIMEDOUT when the output stayed full).
