@@ -119,6 +119,43 @@ TEST_F(TervaloFaults, AFifoWithoutReaderFailsStartUpAndTheWindowCloses) {
   }
 }
 
+// Started with standard streams closed, as some launchers and cron lines start programs: the
+// missing card's failure line goes nowhere and nothing else changes. Left closed, their numbers
+// went to the X connection (the line froze the window) or to the tape file (the line was in it).
+TEST_F(TervaloFaults, ClosedStandardStreamsTakeNoFilesPlace) {
+  for (const char* closing : {"2>&-", ">&- 2>&-"}) {
+    SCOPED_TRACE(closing);
+    std::filesystem::remove(directory.Path() / "p101tape.prn");
+    Launch({}, {}, {"/bin/sh", "-c", std::string("exec \"$@\" ") + closing, "sh"});
+    Press('t');
+    const Image keyboard = Still();
+    Press(';');  // the card slot
+    ClickCell(Cell(Map::kKeypad, '7'));
+    const Image keypad = Still();
+    ClickCell(Cell(Map::kKeypad, 'R'));
+    ASSERT_TRUE(Eventually([&] { return !SameImage(Screenshot(window), keypad); })) << "no missing card";
+    Still();
+    ClickCell({14, 52});  // the X of the dialog
+    ASSERT_TRUE(Eventually([&] { return SameImage(Screenshot(window), keyboard); })) << "the window froze";
+    Press('1');
+    Press('+');
+    PowerOff();
+    EXPECT_EQ(ReadFile(directory.Path() / "p101tape.prn"), Line("1  +") + "\r\n");
+  }
+}
+
+// `prlimit --fsize=10` with standard error to a file and no start-up picture: the picture's failure
+// line, written before the program opens any file, passes the limit. The write fails (its first
+// ten bytes are in the file) instead of ending the program with SIGXFSZ.
+TEST_F(TervaloFaults, AFileSizeLimitOnStandardErrorEndsNothing) {
+  std::filesystem::remove(directory.Path() / "intro.jpg");
+  Start({}, {}, {"prlimit", "--fsize=10", "--"});
+  ASSERT_TRUE(Eventually([&] { return Errors() == "TERVALO: e"; })) << Errors();
+  std::this_thread::sleep_for(500ms);
+  RequestClose(window);
+  EXPECT_EQ(tervalo->Wait(10s), std::optional<int>(0)) << "killed by the limit's signal";
+}
+
 // A small file system of its own, mounted while the test lives; needs the right to mount.
 class SmallFileSystem {
  public:
