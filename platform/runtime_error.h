@@ -60,8 +60,8 @@ std::string_view ErrorMessage(int number);
 // The one line a handler writes to standard error for a failure it receives:
 // "PROGRAM: error N (Message): subject", without ": subject" when the subject is empty. The subject
 // is written in UTF-8: what already is UTF-8 (a path from the environment, a key's glyph) stays,
-// other bytes are taken as code page 437, and control characters are written as \xHH, so that
-// the line stays one line.
+// other bytes are taken as code page 437, and control characters (C0, DEL and the C1 controls
+// U+0080 to U+009F) are written as \xHH with HH the code point, so that the line stays one line.
 std::string FailureLine(std::string_view program, const RuntimeError& failure);
 // The failure lines of one program on standard error. A line the same as the last one written is
 // left out; before the next different line, and when the log ends, one line says how many were.
