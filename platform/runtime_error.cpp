@@ -13,6 +13,8 @@ std::string_view ErrorMessage(int number) {
       return "Illegal function call";
     case kOverflow:
       return "Overflow";
+    case kOutOfMemory:
+      return "Out of memory";
     case kSubscriptOutOfRange:
       return "Subscript out of range";
     case kDeviceTimeout:

@@ -1,6 +1,7 @@
 // Run-time failures of the platform services, with the classic BASIC error numbers.
 #pragma once
 
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,7 @@ struct RuntimeError {
 
 inline constexpr int kIllegalFunctionCall = 5;  // an argument outside its range
 inline constexpr int kOverflow = 6;
+inline constexpr int kOutOfMemory = 7;          // memory that cannot be had (std::bad_alloc)
 inline constexpr int kSubscriptOutOfRange = 9;  // a fixed-size table indexed past its end
 inline constexpr int kDeviceTimeout = 24;       // an output that took no data for too long
 inline constexpr int kBadFileNumber = 52;       // a file slot outside 1-255, or not open
@@ -85,11 +87,23 @@ class FailureLog {
   unsigned long long left_out_ = 0;
 };
 
-// Runs the action; a failure in it that names nothing is given the subject on its way out.
+// Runs the action; memory that cannot be had in it (std::bad_alloc) is error 7, a failure like any
+// other.
+template <typename Action>
+decltype(auto) OutOfMemoryAsFailure(Action&& action) {
+  try {
+    return std::forward<Action>(action)();
+  } catch (const std::bad_alloc&) {
+    Fail(kOutOfMemory);
+  }
+}
+
+// Runs the action; a failure in it that names nothing, memory that cannot be had included, is
+// given the subject on its way out.
 template <typename Action>
 decltype(auto) Concerning(std::string_view subject, Action&& action) {
   try {
-    return std::forward<Action>(action)();
+    return OutOfMemoryAsFailure(std::forward<Action>(action));
   } catch (RuntimeError& failure) {
     if (failure.subject.empty()) failure.subject = subject;
     throw;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "emulator/key_codes.h"
+#include "jpeg_files.h"
 #include "support/files.h"
 #include "tervalo_window.h"
 
@@ -154,6 +155,36 @@ TEST_F(TervaloFaults, AFileSizeLimitOnStandardErrorEndsNothing) {
   std::this_thread::sleep_for(500ms);
   RequestClose(window);
   EXPECT_EQ(tervalo->Wait(10s), std::optional<int>(0)) << "killed by the limit's signal";
+}
+
+// The peak of a process's address space in bytes.
+std::size_t AddressSpacePeak(pid_t pid) {
+  const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+  const std::size_t at = status.find("VmPeak:");
+  return at == std::string::npos ? 0 : std::stoul(status.substr(at + 7)) * 1024;
+}
+
+// Memory that cannot be had is error 7 with its failure line, never an abort. The address space is
+// limited to the peak of a start-up with the usual picture and 200 MB more; a picture of 8192 x 4096
+// pixels, within the size limits, needs 128 MiB for its decoded pixels and as much again for their
+// copy. Start-up ends at the picture, and the window goes on.
+TEST_F(TervaloFaults, MemoryThatCannotBeHadIsError7) {
+  Launch();
+  const std::size_t peak = AddressSpacePeak(tervalo->Pid());
+  ASSERT_GT(peak, 0u);
+  RequestClose(window);
+  ASSERT_EQ(tervalo->Wait(10s), std::optional<int>(0));
+
+  const std::string usual = ReadFile(directory.Path() / "intro.jpg");
+  const std::vector<std::uint8_t> large =
+      picture_test::DeclaringSize(std::vector<std::uint8_t>(usual.begin(), usual.end()), 8192, 4096);
+  WriteFile(directory.Path() / "intro.jpg", std::string(large.begin(), large.end()));
+  Start({}, {}, {"prlimit", "--as=" + std::to_string(peak + 200'000'000), "--"});
+  ASSERT_TRUE(ErrorsSay("TERVALO: error 7 (Out of memory): intro.jpg")) << Errors();
+  std::this_thread::sleep_for(500ms);
+  RequestClose(window);
+  EXPECT_EQ(tervalo->Wait(10s), std::optional<int>(0)) << Errors();
+  EXPECT_EQ(Errors(), "TERVALO: error 7 (Out of memory): intro.jpg\n");
 }
 
 // A small file system of its own, mounted while the test lives; needs the right to mount.
