@@ -62,7 +62,8 @@ class Emulator {
   Emulator(const Emulator&) = delete;
   Emulator& operator=(const Emulator&) = delete;
 
-  // Start-up; a failure leaves the rest of it undone, as the error handler says.
+  // Start-up; a failure leaves the rest of it undone, as the error handler says. Memory that
+  // cannot be had, here and in a pass, is such a failure: error 7.
   void StartUp();
   // One main-loop pass; false once the program has ended (power-off or "/?").
   bool Pass();

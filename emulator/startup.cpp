@@ -93,7 +93,7 @@ int Emulator::Run() {
 
 void Emulator::StartUp() {
   try {
-    StartUpSteps();
+    platform::OutOfMemoryAsFailure([&] { StartUpSteps(); });
   } catch (platform::RuntimeError& failure) {
     if (failure.subject.empty()) failure.subject = "start-up";
     ErrorHandler(failure);
@@ -258,11 +258,13 @@ bool Emulator::Pass() {
   if (ended_) return false;
   key_in_action_.acting = false;
   try {
-    if (machine_.Running == kFalse) {
-      ManualPass();
-    } else {
-      RunPass();
-    }
+    platform::OutOfMemoryAsFailure([&] {
+      if (machine_.Running == kFalse) {
+        ManualPass();
+      } else {
+        RunPass();
+      }
+    });
   } catch (platform::RuntimeError& failure) {
     const KeyInAction& key = key_in_action_;
     if (failure.subject.empty() && key.acting) {

@@ -13,6 +13,8 @@ std::string_view ErrorMessage(int number) {
       return "Illegal function call";
     case kOverflow:
       return "Overflow";
+    case kOutOfMemory:
+      return "Out of memory";
     case kSubscriptOutOfRange:
       return "Subscript out of range";
     case kDeviceTimeout:
@@ -71,21 +73,32 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   return length;
 }
 
-std::string PrintableSubject(std::string_view subject) {
+// A control character as \xHH, HH its code point.
+void AppendEscaped(std::string& text, std::uint8_t code) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  text += "\\x";
+  text += kHex[code >> 4];
+  text += kHex[code & 0xF];
+}
+
+std::string PrintableSubject(std::string_view subject) {
   std::string text;
   for (std::size_t i = 0; i < subject.size();) {
     const auto byte = static_cast<std::uint8_t>(subject[i]);
     if (byte < 0x20 || byte == 0x7F) {
-      text += "\\x";
-      text += kHex[byte >> 4];
-      text += kHex[byte & 0xF];
+      AppendEscaped(text, byte);
       ++i;
     } else if (byte < 0x80) {
       text += static_cast<char>(byte);
       ++i;
     } else if (std::size_t length = Utf8SequenceLength(subject.substr(i)); length > 0) {
-      text.append(subject, i, length);
+      // U+0080 to U+009F, the C1 controls, are C2 80 to C2 9F.
+      const auto second = static_cast<std::uint8_t>(subject[i + 1]);
+      if (byte == 0xC2 && second < 0xA0) {
+        AppendEscaped(text, second);
+      } else {
+        text.append(subject, i, length);
+      }
       i += length;
     } else {
       AppendUtf8(text, Cp437ToUnicode(byte));

@@ -1,6 +1,7 @@
 // Run-time failures of the platform services, with the classic BASIC error numbers.
 #pragma once
 
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,7 @@ struct RuntimeError {
 
 inline constexpr int kIllegalFunctionCall = 5;  // an argument outside its range
 inline constexpr int kOverflow = 6;
+inline constexpr int kOutOfMemory = 7;          // memory that cannot be had (std::bad_alloc)
 inline constexpr int kSubscriptOutOfRange = 9;  // a fixed-size table indexed past its end
 inline constexpr int kDeviceTimeout = 24;       // an output that took no data for too long
 inline constexpr int kBadFileNumber = 52;       // a file slot outside 1-255, or not open
@@ -60,8 +62,8 @@ std::string_view ErrorMessage(int number);
 // The one line a handler writes to standard error for a failure it receives:
 // "PROGRAM: error N (Message): subject", without ": subject" when the subject is empty. The subject
 // is written in UTF-8: what already is UTF-8 (a path from the environment, a key's glyph) stays,
-// other bytes are taken as code page 437, and control characters are written as \xHH, so that
-// the line stays one line.
+// other bytes are taken as code page 437, and control characters (C0, DEL and the C1 controls
+// U+0080 to U+009F) are written as \xHH with HH the code point, so that the line stays one line.
 std::string FailureLine(std::string_view program, const RuntimeError& failure);
 // The failure lines of one program on standard error. A line the same as the last one written is
 // left out; before the next different line, and when the log ends, one line says how many were.
@@ -85,11 +87,23 @@ class FailureLog {
   unsigned long long left_out_ = 0;
 };
 
-// Runs the action; a failure in it that names nothing is given the subject on its way out.
+// Runs the action; memory that cannot be had in it (std::bad_alloc) is error 7, a failure like any
+// other.
+template <typename Action>
+decltype(auto) OutOfMemoryAsFailure(Action&& action) {
+  try {
+    return std::forward<Action>(action)();
+  } catch (const std::bad_alloc&) {
+    Fail(kOutOfMemory);
+  }
+}
+
+// Runs the action; a failure in it that names nothing, memory that cannot be had included, is
+// given the subject on its way out.
 template <typename Action>
 decltype(auto) Concerning(std::string_view subject, Action&& action) {
   try {
-    return std::forward<Action>(action)();
+    return OutOfMemoryAsFailure(std::forward<Action>(action));
   } catch (RuntimeError& failure) {
     if (failure.subject.empty()) failure.subject = subject;
     throw;

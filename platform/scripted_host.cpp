@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <sstream>
 
 #include "platform/files/files.h"
-#include "platform/runtime_error.h"
 #include "platform/process/shell.h"
+#include "platform/runtime_error.h"
 
 namespace platform {
 
@@ -70,6 +71,14 @@ std::size_t ScriptedHost::CountEvents(std::string_view prefix) const {
       std::count_if(events_.begin(), events_.end(), [prefix](const std::string& event) {
         return std::string_view(event).substr(0, prefix.size()) == prefix;
       }));
+}
+
+void ScriptedHost::Record(std::string event) {
+  events_.push_back(std::move(event));
+  if (!out_of_memory_at_.empty() && events_.back().starts_with(out_of_memory_at_)) {
+    out_of_memory_at_.clear();
+    throw std::bad_alloc();
+  }
 }
 
 void ScriptedHost::ThrowIfClosed() const {

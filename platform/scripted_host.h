@@ -64,6 +64,9 @@ class ScriptedHost : public Host {
   void SetCommandsFail(bool fail) { commands_fail_ = fail; }
   // From now on a command is recorded and then run for real, as the window host runs it.
   void SetCommandsRun(bool run) { commands_run_ = run; }
+  // The next call whose event starts with the prefix ("graphics", "sound-play", ...) is recorded
+  // and then throws std::bad_alloc, as memory that cannot be had does.
+  void SetOutOfMemoryAt(std::string prefix) { out_of_memory_at_ = std::move(prefix); }
 
   // --- Records ---
   const std::vector<std::string>& Events() const { return events_; }
@@ -105,7 +108,7 @@ class ScriptedHost : public Host {
     int reads;
     std::string typed;  // keys typed here, in place of a state
   };
-  void Record(std::string event) { events_.push_back(std::move(event)); }
+  void Record(std::string event);
   void ThrowIfClosed() const;
   void AdvanceClock(double seconds);
 
@@ -121,6 +124,7 @@ class ScriptedHost : public Host {
   std::string command_line_;
   bool commands_fail_ = false;
   bool commands_run_ = false;
+  std::string out_of_memory_at_;
   std::string title_;
   long next_sound_ = 1;
   std::map<long, std::string> sound_files_;

@@ -44,13 +44,13 @@ TranslatorProgram::TranslatorProgram(platform::Host& host, platform::Files& file
 void TranslatorProgram::Run() {
   bool ended = false;
   try {
-    StartUp();
+    platform::OutOfMemoryAsFailure([&] { StartUp(); });
   } catch (const platform::RuntimeError& error) {
     ended = !HandleError(error);
   }
   while (!ended) {
     try {
-      ended = Dialogue();
+      ended = platform::OutOfMemoryAsFailure([&] { return Dialogue(); });
     } catch (const platform::RuntimeError& error) {
       ended = !HandleError(error);
     }
@@ -61,7 +61,7 @@ void TranslatorProgram::Run() {
 bool TranslatorProgram::HandleError(const platform::RuntimeError& failure) {
   failure_log_.Report(failure);
   try {
-    return FileErrorHandler(failure.number);
+    return platform::OutOfMemoryAsFailure([&] { return FileErrorHandler(failure.number); });
   } catch (const platform::RuntimeError& error) {
     // The handler could not show its message: end as after any other error.
     failure_log_.Report(error);

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <optional>
 
 #include "platform/runtime_error.h"
@@ -54,15 +53,6 @@ bool IsDirectory(const std::string& path) {
 
 std::chrono::milliseconds OutputPatience{5000};
 
-void IgnoreWriteSignals() {
-  static const bool ignored = [] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    std::signal(SIGPIPE, SIG_IGN);
-    return true;
-  }();
-  static_cast<void>(ignored);
-}
-
 bool WriteAll(int descriptor, std::string_view bytes, std::size_t& written) {
   written = 0;
   // Set at the first wait only: most writes never wait, and a trace line is written at every step.
@@ -99,7 +89,6 @@ int OpenForWritingError(int error_code) {
 }
 
 int OpenForWriting(const std::string& path, int flags, std::string_view name) {
-  IgnoreWriteSignals();
   int descriptor = open(path.c_str(), flags | O_WRONLY | O_CLOEXEC | O_NONBLOCK, 0644);
   if (descriptor < 0) Fail(OpenForWritingError(errno), name);
   return descriptor;

@@ -25,10 +25,6 @@ std::string ParentOf(const std::string& path);
 
 bool IsDirectory(const std::string& path);
 
-// A file past the size limit (SIGXFSZ) or a pipe whose reader is gone (SIGPIPE) would end the
-// process; ignored, the write fails with EFBIG or EPIPE and is reported like any other failure.
-void IgnoreWriteSignals();
-
 // How long a write waits for an output that takes no data (a FIFO or device whose reader has
 // stopped reading) before it fails. A setting, as the decimal library's are: 5 seconds unless a
 // caller (a test) sets another.

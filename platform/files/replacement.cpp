@@ -197,7 +197,6 @@ void SyncDirectory(const std::string& directory) {
 }  // namespace
 
 void ReplaceFile(std::string_view name, std::string_view bytes) {
-  IgnoreWriteSignals();
   const std::string target = FollowLinks(ResolvePath(name));
   Descriptor old(OpenExisting(target, name));
   struct stat old_info {};

@@ -39,7 +39,6 @@ constexpr auto kQuietSleep = 1ms;
 constexpr auto kQuietAfter = 20ms;
 constexpr std::uintmax_t kLargestPictureFile = 64u << 20;
 constexpr std::uintmax_t kLargestFontFile = 64u << 20;
-constexpr int kLargestGraphicsSide = 16384;
 
 // The whole file, or nothing when it cannot be read or is larger than the limit (where
 // ReadFileBytes of files/whole_file.h reads a file's first bytes up to its limit).
@@ -421,7 +420,7 @@ void GlutHost::SetTitle(std::string_view title) {
 }
 
 void GlutHost::OpenGraphicsPage(int width, int height) {
-  if (width > kLargestGraphicsSide || height > kLargestGraphicsSide) Fail(kIllegalFunctionCall);
+  if (!PictureFits(width, height)) Fail(kIllegalFunctionCall);
   std::vector<std::uint8_t> black(static_cast<std::size_t>(width) * height * 4, 0);
   for (std::size_t k = 3; k < black.size(); k += 4) black[k] = 255;
   renderer_->ShowGraphics(width, height, std::move(black));

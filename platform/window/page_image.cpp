@@ -16,9 +16,10 @@ RowSpan PageImage::Update(const TextPage& page, const FontAtlas& font, bool blin
   bool everything = shown_.size() != bytes.size() || width != width_ || height != height_ ||
                     shown_palette_ != page.Palette();
   if (width != width_ || height != height_) {
+    // The size changes only with the pixels: memory that cannot be had leaves both as they were.
+    pixels_.assign(static_cast<std::size_t>(width) * height * 4, 0);
     width_ = width;
     height_ = height;
-    pixels_.assign(static_cast<std::size_t>(width) * height * 4, 0);
   }
   bool blink_changed = blink_visible != shown_blink_visible_;
   std::array<Rgb, 16> colours;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "emulator/key_codes.h"
+#include "jpeg_files.h"
 #include "support/files.h"
 #include "support/small_file_system.h"
 #include "tervalo_window.h"
@@ -119,6 +120,73 @@ TEST_F(TervaloFaults, AFifoWithoutReaderFailsStartUpAndTheWindowCloses) {
     EXPECT_EQ(tervalo->Wait(10s), std::optional<int>(0)) << Errors();
     std::filesystem::remove(directory.Path() / file);
   }
+}
+
+// Started with standard streams closed, as some launchers and cron lines start programs: the
+// missing card's failure line goes nowhere and nothing else changes. Left closed, their numbers
+// went to the X connection (the line froze the window) or to the tape file (the line was in it).
+TEST_F(TervaloFaults, ClosedStandardStreamsTakeNoFilesPlace) {
+  for (const char* closing : {"2>&-", ">&- 2>&-"}) {
+    SCOPED_TRACE(closing);
+    std::filesystem::remove(directory.Path() / "p101tape.prn");
+    Launch({}, {}, {"/bin/sh", "-c", std::string("exec \"$@\" ") + closing, "sh"});
+    Press('t');
+    const Image keyboard = Still();
+    Press(';');  // the card slot
+    ClickCell(Cell(Map::kKeypad, '7'));
+    const Image keypad = Still();
+    ClickCell(Cell(Map::kKeypad, 'R'));
+    ASSERT_TRUE(Eventually([&] { return !SameImage(Screenshot(window), keypad); })) << "no missing card";
+    Still();
+    ClickCell({14, 52});  // the X of the dialog
+    ASSERT_TRUE(Eventually([&] { return SameImage(Screenshot(window), keyboard); })) << "the window froze";
+    Press('1');
+    Press('+');
+    PowerOff();
+    EXPECT_EQ(ReadFile(directory.Path() / "p101tape.prn"), Line("1  +") + "\r\n");
+  }
+}
+
+// `prlimit --fsize=10` with standard error to a file and no start-up picture: the picture's failure
+// line, written before the program opens any file, passes the limit. The write fails (its first
+// ten bytes are in the file) instead of ending the program with SIGXFSZ.
+TEST_F(TervaloFaults, AFileSizeLimitOnStandardErrorEndsNothing) {
+  std::filesystem::remove(directory.Path() / "intro.jpg");
+  Start({}, {}, {"prlimit", "--fsize=10", "--"});
+  ASSERT_TRUE(Eventually([&] { return Errors() == "TERVALO: e"; })) << Errors();
+  std::this_thread::sleep_for(500ms);
+  RequestClose(window);
+  EXPECT_EQ(tervalo->Wait(10s), std::optional<int>(0)) << "killed by the limit's signal";
+}
+
+// The peak of a process's address space in bytes.
+std::size_t AddressSpacePeak(pid_t pid) {
+  const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+  const std::size_t at = status.find("VmPeak:");
+  return at == std::string::npos ? 0 : std::stoul(status.substr(at + 7)) * 1024;
+}
+
+// Memory that cannot be had is error 7 with its failure line, never an abort. The address space is
+// limited to the peak of a start-up with the usual picture and 200 MB more; a picture of 8192 x 4096
+// pixels, within the size limits, needs 128 MiB for its decoded pixels and as much again for their
+// copy. Start-up ends at the picture, and the window goes on.
+TEST_F(TervaloFaults, MemoryThatCannotBeHadIsError7) {
+  Launch();
+  const std::size_t peak = AddressSpacePeak(tervalo->Pid());
+  ASSERT_GT(peak, 0u);
+  RequestClose(window);
+  ASSERT_EQ(tervalo->Wait(10s), std::optional<int>(0));
+
+  const std::string usual = ReadFile(directory.Path() / "intro.jpg");
+  const std::vector<std::uint8_t> large =
+      picture_test::DeclaringSize(std::vector<std::uint8_t>(usual.begin(), usual.end()), 8192, 4096);
+  WriteFile(directory.Path() / "intro.jpg", std::string(large.begin(), large.end()));
+  Start({}, {}, {"prlimit", "--as=" + std::to_string(peak + 200'000'000), "--"});
+  ASSERT_TRUE(ErrorsSay("TERVALO: error 7 (Out of memory): intro.jpg")) << Errors();
+  std::this_thread::sleep_for(500ms);
+  RequestClose(window);
+  EXPECT_EQ(tervalo->Wait(10s), std::optional<int>(0)) << Errors();
+  EXPECT_EQ(Errors(), "TERVALO: error 7 (Out of memory): intro.jpg\n");
 }
 
 // A file made unchangeable (chattr +i) while the test lives; needs a file system that takes the

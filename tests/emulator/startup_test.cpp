@@ -271,6 +271,40 @@ TEST_F(StartUpTest, AFailureInAKeySaysWhichKeyStepOrFile) {
             "TERVALO: error 75 (Path/File access error): p101tape.prn\n");
 }
 
+// Memory that cannot be had is error 7, a failure like any other: at start-up it leaves the rest
+// undone and the main loop goes on; in a key it ends the key, and the next key acts; in an action
+// that names what it works on (the card index in the editor) the line names it, and the action
+// gives the screen back as after any failure.
+TEST_F(StartUpTest, MemoryThatCannotBeHadIsError7) {
+  host_ = std::make_unique<platform::ScriptedHost>();
+  host_->SetOutOfMemoryAt("graphics");
+  emulator_ = std::make_unique<Emulator>(*host_);
+  testing::internal::CaptureStderr();
+  emulator_->StartUp();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "TERVALO: error 7 (Out of memory): start-up\n");
+  EXPECT_EQ(machine().ResetPending, kFalse);
+  EXPECT_TRUE(emulator_->Pass());
+  emulator_.reset();
+
+  StartReady("/SOUND");
+  host().SetOutOfMemoryAt("sound-play");
+  testing::internal::CaptureStderr();
+  Keys("7");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "TERVALO: error 7 (Out of memory): key 7\n");
+  EXPECT_EQ(Reg(kRegM), "0");
+  Keys("7");
+  EXPECT_EQ(Reg(kRegM), " 7");
+
+  Click("=");
+  host().SetOutOfMemoryAt("run");
+  testing::internal::CaptureStderr();
+  Click("#");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "TERVALO: error 7 (Out of memory): notepad schede\\index\n");
+  EXPECT_EQ(Attribute(5, 61), 113) << "the menu row is back";
+  EXPECT_FALSE(std::filesystem::exists("p101.$$$"));
+}
+
 // Without the keyboard picture the registers, the tape line and the print mask were never set up;
 // every key must still end in its own handling or in the error handler.
 TEST_F(StartUpTest, EveryKeyIsSafeAfterAnUnfinishedStartUp) {

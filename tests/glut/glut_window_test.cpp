@@ -10,9 +10,10 @@
 #include <numbers>
 #include <sstream>
 
-#include "platform/window/font_atlas.h"
-#include "platform/text/text_page.h"
+#include "jpeg_files.h"
 #include "platform/sound/wav_reader.h"
+#include "platform/text/text_page.h"
+#include "platform/window/font_atlas.h"
 #include "support/files.h"
 #include "window_test_support.h"
 
@@ -552,10 +553,17 @@ TEST(Window, StartUpPictureIsShownAtItsOwnSizeThenTheTextPage) {
       [&] { return WindowSize(probe.window) == std::pair(80 * probe.cell_width, 25 * probe.cell_height); }));
 }
 
-TEST(Window, PictureThatIsMissingOrUndecodableFails) {
+// A picture whose header declares more pixels than a window can use fails as one that cannot be
+// decoded, at once.
+TEST(Window, PictureThatIsMissingUndecodableOrTooLargeFails) {
   TempDirectory directory;
   std::ofstream(directory.Path() / "broken.jpg") << "not a picture";
-  for (auto [file, error] : {std::pair{"missing.jpg", "error 53"}, std::pair{"broken.jpg", "error 5"}}) {
+  const std::vector<std::uint8_t> huge =
+      picture_test::DeclaringSize(picture_test::SmallJpeg(16, 8), 16384, 16384);
+  std::ofstream(directory.Path() / "huge.jpg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(huge.data()), static_cast<std::streamsize>(huge.size()));
+  for (auto [file, error] : {std::pair{"missing.jpg", "error 53"}, std::pair{"broken.jpg", "error 5"},
+                             std::pair{"huge.jpg", "error 5"}}) {
     Process probe({GLUT_PROBE, "picture", file}, directory.Path(), kSilent);
     std::optional<std::string> reported = probe.LineStartingWith("error");
     ASSERT_TRUE(reported) << probe.Transcript();

@@ -11,14 +11,16 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "jpeg_files.h"
+#include "platform/runtime_error.h"
 #include "platform/sound/audio_output.h"
+#include "platform/sound/wav_reader.h"
+#include "platform/text/text_page.h"
 #include "platform/window/font_atlas.h"
 #include "platform/window/page_image.h"
 #include "platform/window/picture.h"
-#include "platform/runtime_error.h"
-#include "platform/text/text_page.h"
-#include "platform/sound/wav_reader.h"
 #include "support/temp_directory.h"
 
 namespace {
@@ -750,6 +752,34 @@ TEST(Picture, RefusesBytesThatAreNoJpeg) {
       {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'},
   };
   for (const std::vector<std::uint8_t>& bytes : cases) EXPECT_FALSE(platform::DecodePicture(bytes));
+}
+
+// The header tells the size: a picture larger than a screen-sized window can use is refused before
+// its pixels take the memory (a file of a few kilobytes can declare 16384 x 16384, 1 GiB of
+// pixels and half a minute of decoding).
+TEST(Picture, RefusesFromItsHeaderAPictureLargerThanTheLimits) {
+  const std::vector<std::uint8_t> jpeg = picture_test::SmallJpeg(16, 8);
+  const std::optional<platform::Picture> small = platform::DecodePicture(jpeg);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->width, 16);
+  EXPECT_EQ(small->height, 8);
+  EXPECT_EQ(small->rgba.size(), 16u * 8 * 4);
+  for (auto [width, height] : {std::pair{16384, 16384}, {8193, 8}, {8, 8193}, {8192, 4097}}) {
+    EXPECT_FALSE(platform::DecodePicture(picture_test::DeclaringSize(jpeg, width, height)))
+        << width << "x" << height;
+  }
+}
+
+TEST(Picture, AtMost8192PixelsASideAnd2To25InAll) {
+  struct Case {
+    int width, height;
+    bool fits;
+  } cases[] = {
+      {800, 600, true}, {7680, 4320, true}, {8192, 4096, true}, {4096, 8192, true}, {8192, 4097, false},
+      {8193, 1, false}, {1, 8193, false},   {0, 600, false},    {800, -1, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::PictureFits(c.width, c.height), c.fits) << c.width << "x" << c.height;
 }
 
 }  // namespace

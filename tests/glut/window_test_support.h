@@ -47,6 +47,8 @@ class Process {
   std::string Transcript() const;
   // The exit code, or nothing when it has not ended in time (or was killed by a signal).
   std::optional<int> Wait(std::chrono::milliseconds patience = kPatience);
+  // The process id of the program (of the wrapper's program once the wrapper has run it).
+  pid_t Pid() const { return pid_; }
 
  private:
   bool ReadMore(std::chrono::steady_clock::time_point deadline);

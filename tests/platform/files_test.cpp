@@ -214,8 +214,9 @@ TEST_F(FilesTest, FailuresNameWhatTheyConcern) {
   EXPECT_EQ(FailureLine("TERVALO", RuntimeError{99, "x"}), "TERVALO: error 99 (Unprintable error): x");
 }
 
-// A failure line is one line of UTF-8 whatever the name holds: control characters escaped, code
-// page 437 bytes as their glyphs, UTF-8 (a path from the environment, a key's glyph) as it is.
+// A failure line is one line of UTF-8 whatever the name holds: control characters (C0 and C1)
+// escaped, code page 437 bytes as their glyphs, UTF-8 (a path from the environment, a key's
+// glyph) as it is.
 TEST(FailureLines, SubjectsAreOneLineOfUtf8) {
   struct Case {
     std::string subject, written;
@@ -226,8 +227,11 @@ TEST(FailureLines, SubjectsAreOneLineOfUtf8) {
       {"\x82t\x82.TXT", "\u00e9t\u00e9.TXT"},
       {"LPT1: (/home/jos\u00e9/fifo)", "LPT1: (/home/jos\u00e9/fifo)"},
       {"step 3, key \u2193", "step 3, key \u2193"},
-      {"\x80\xE2\x86", "\u00c7\u0393\u00e5"},  // a stray continuation, a cut sequence
-      {"\xC0\xAF", "\u2514\u00bb"},            // an overlong form is no UTF-8
+      {"\x80\xE2\x86", "\u00c7\u0393\u00e5"},         // a stray continuation, a cut sequence
+      {"\xC0\xAF", "\u2514\u00bb"},                   // an overlong form is no UTF-8
+      {"a\u0085b\u0080\u009F", "a\\x85b\\x80\\x9F"},  // C1 controls
+      {"\u00A0\u00FF", "\u00A0\u00FF"},               // the letters and signs after them
+      {"\x85\x9F", "\u00e0\u0192"},                   // code page 437 letters, no controls there
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FailureLine("TERVALO", RuntimeError{kFileNotFound, c.subject}),

@@ -439,12 +439,11 @@ TEST_F(ShellTest, XdgOpenSpeaksOnlyWhenNoEditorOpensTheFile) {
   }
 }
 
-// The program ignores the signals of failed writes once it has opened an output; the editor it
-// starts must not inherit that, or a pipe in its own work would no longer end as it should.
+// The program ignores the signals of failed writes from its start (so does this test program); the
+// editor it starts must not inherit that, or a pipe in its own work would no longer end as it should.
 TEST_F(ShellTest, TheEditorStartsWithTheDefaultSignalActions) {
-  Files files;
-  files.Open(2, "out.txt", FileMode::kAppend);
   ASSERT_EQ(std::signal(SIGPIPE, SIG_IGN), SIG_IGN) << "the program ignores it";
+  ASSERT_EQ(std::signal(SIGXFSZ, SIG_IGN), SIG_IGN) << "the program ignores it";
   setenv("P101_EDITOR", "cp /proc/self/status", 1);
   RunAndWait("notepad", "status.txt");
   const std::string status = test_support::ReadFile("status.txt");

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct Snapshot {
 // prompt stands on the page and the program has found the queue empty.
 class DialogueHost : public platform::ScriptedHost {
  public:
+  // A key that throws std::bad_alloc when the program takes it, as memory that cannot be had does.
+  static constexpr char kNoMemory = '\x01';
+
   void Type(const std::string& keys) {
     for (char c : keys) typed_.emplace_back(1, c);
   }
@@ -60,6 +64,7 @@ class DialogueHost : public platform::ScriptedHost {
     }
     std::string key = typed_.front();
     typed_.pop_front();
+    if (key == std::string(1, kNoMemory)) throw std::bad_alloc();
     const auto bytes = Page().Bytes();
     snapshots_.push_back({key, Page().Rows(), std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
     return key;
@@ -308,16 +313,33 @@ TEST_F(Dialogue, MissingLibraryClosesTheOutputSoTheNextTranslationCanRun) {
   EXPECT_EQ(ReadCrLfLines("PROG.BAS").size(), first.size() + 3);
 }
 
-TEST_F(Dialogue, ListingOver400LinesBeepsClearsAndEnds) {
+// Any error but 53 beeps, clears the screen and ends the program; memory that cannot be had is
+// error 7.
+TEST_F(Dialogue, OtherErrorsBeepClearAndEnd) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"a listing of 401 lines", "big\rx", "translator: error 9 (Subscript out of range): BIG.TXT\n"},
+      {"memory that cannot be had", std::string("bi") + DialogueHost::kNoMemory + "x",
+       "translator: error 7 (Out of memory)\n"},
+  };
   WriteCrLfLines("BIG.TXT", Lines(401, "+"));
-  testing::internal::CaptureStderr();
-  Run("big\rx");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "translator: error 9 (Subscript out of range): BIG.TXT\n");
-  EXPECT_EQ(host_.CountEvents("beep"), 1u);
-  for (int row = 1; row < 25; ++row) EXPECT_EQ(host_.PageText(row), std::string(80, ' ')) << row;
-  EXPECT_NE(host_.PageText(25).find(kClosingPrompt), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists("BIG.BAS"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogueHost host;
+    host.Type(c.keys);
+    testing::internal::CaptureStderr();
+    TranslatorMain(host, files_);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_TRUE(host.AllTyped());
+    EXPECT_EQ(host.CountEvents("beep"), 1u);
+    for (int row = 1; row < 25; ++row) EXPECT_EQ(host.PageText(row), std::string(80, ' ')) << row;
+    EXPECT_NE(host.PageText(25).find(kClosingPrompt), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists("BIG.BAS"));
+  }
 }
 
 }  // namespace

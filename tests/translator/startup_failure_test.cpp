@@ -1,8 +1,10 @@
 // Start-up failures that are no missing listing or library: the program beeps, clears the screen
-// and ends, whatever error number the failure carries.
+// and ends, whatever error number the failure carries, memory that cannot be had included.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
+#include <utility>
 
 #include "platform/files/files.h"
 #include "platform/runtime_error.h"
@@ -15,12 +17,13 @@ namespace {
 
 using namespace translator_test;
 
-// A host whose font loading fails with a given error number.
+// A host whose font loading fails with a given error number; error 7 as memory that cannot be had.
 class FontFailingHost : public platform::ScriptedHost {
  public:
   explicit FontFailingHost(int error) : error_(error) {}
   void LoadFont(std::string_view file, int size, std::string_view style) override {
     platform::ScriptedHost::LoadFont(file, size, style);
+    if (error_ == platform::kOutOfMemory) throw std::bad_alloc();
     platform::Fail(error_);
   }
 
@@ -37,7 +40,13 @@ std::string Row(const platform::TextPage& page, int row) {
 }
 
 TEST(StartUpFailure, AFontThatCannotBeHadEndsTheProgram) {
-  for (int error : {platform::kFileNotFound, platform::kIllegalFunctionCall}) {
+  const std::string font_line = "translator: error 5 (Illegal function call): \\Fonts\\cour.ttf\n";
+  const std::pair<int, std::string> cases[] = {
+      {platform::kFileNotFound, font_line},
+      {platform::kIllegalFunctionCall, font_line},
+      {platform::kOutOfMemory, "translator: error 7 (Out of memory)\n"},
+  };
+  for (const auto& [error, line] : cases) {
     SCOPED_TRACE(error);
     WorkingDirectory dir;
     CopyTranslatorData(".");
@@ -51,8 +60,7 @@ TEST(StartUpFailure, AFontThatCannotBeHadEndsTheProgram) {
     } catch (const platform::WindowClosed&) {
       ADD_FAILURE() << "the program went on to wait for more keys";
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "translator: error 5 (Illegal function call): \\Fonts\\cour.ttf\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
 
     EXPECT_EQ(host.CountEvents("beep"), 1u);
     const platform::TextPage& page = host.Page();

@@ -2,6 +2,7 @@
 // name typed in lower case, and in further runs "*", a missing name and an empty answer. Each run
 // keeps a screenshot of its screens in TRANSLATOR_SCREENS.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -34,8 +35,8 @@ class TranslatorWindow : public ::testing::Test {
   }
 
   // Starts the translator, through the command words of the wrapper (such as prlimit's) when
-  // given, its standard error to errors_.
-  void Start(std::vector<std::string> wrapper = {}) {
+  // given, its standard error to errors_; returns once its window is there.
+  void Launch(std::vector<std::string> wrapper = {}) {
     wrapper.push_back(TRANSLATOR_BINARY);
     process_ = std::make_unique<Process>(
         wrapper, dir_.Path(), std::map<std::string, std::string>{{"ALSOFT_DRIVERS", "null"}}, errors_);
@@ -46,8 +47,17 @@ class TranslatorWindow : public ::testing::Test {
     // cannot be screenshot; a window manager would have placed it.
     RunCommand({"xdotool", "windowmove", "--sync", std::to_string(window_), "0", "0"});
     RunCommand({"xdotool", "windowfocus", "--sync", std::to_string(window_)});
-    // The dialogue is up once the frame's blue fills the middle of the page.
-    ASSERT_TRUE(Eventually([&] { return CellIs(12, 40, Colour(1)); })) << process_->Transcript();
+  }
+
+  // Launch, then waits until the dialogue is up.
+  void Start(std::vector<std::string> wrapper = {}) {
+    Launch(std::move(wrapper));
+    ASSERT_TRUE(DialogueShown()) << process_->Transcript();
+  }
+
+  // Whether the frame's blue fills the middle of the page, soon.
+  bool DialogueShown() {
+    return Eventually([&] { return CellIs(12, 40, Colour(1)); });
   }
 
   void TypeLine(const std::string& text) {
@@ -142,16 +152,46 @@ TEST_F(TranslatorWindow, StarListsTheListingsAndAnEmptyAnswerEnds) {
   EXPECT_EQ(Finish("4-closing.png"), 0);
 }
 
-TEST_F(TranslatorWindow, MissingListingShowsTheMessageBar) {
-  Start();
-  TypeLine("nothere");
-  ASSERT_TRUE(Eventually([&] { return CellIs(23, 60, Colour(7)); }));
-  Shoot("5-file-not-found.png");
-  Key();
-  ASSERT_TRUE(Eventually([&] { return CellIs(23, 60, Colour(1)); }));
-  TypeLine("");
-  EXPECT_EQ(Finish("5-closing.png"), 0);
-  EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "NOTHERE.BAS"));
+// A missing listing: the bar, a key, the question again; wherever standard error goes. Closed
+// (`2>&-`), its number must not go to the X connection, or the failure line would freeze the
+// window. A pipe whose reader is gone, in a directory without p101.tbl: each failure line fails
+// to be written instead of ending the program with SIGPIPE, and the table's bar comes first.
+TEST_F(TranslatorWindow, MissingListingShowsTheMessageBarWhereverStandardErrorGoes) {
+  const std::filesystem::path no_reader = error_dir_.Path() / "no-reader";
+  ASSERT_EQ(mkfifo(no_reader.c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::vector<std::string> wrapper;
+    bool table;
+  };
+  const Case cases[] = {
+      {"to a file", {}, true},
+      {"closed", {"/bin/sh", "-c", "exec \"$@\" 2>&-", "sh"}, true},
+      // The shell opens the FIFO as standard error while it holds a reader itself, then lets that go.
+      {"a pipe without reader, no table",
+       {"/bin/sh", "-c", "exec 3<>\"$0\" 2>\"$0\" 3<&-; exec \"$@\"", no_reader.string()},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.table) std::filesystem::remove(dir_.Path() / "p101.tbl");
+    Launch(c.wrapper);
+    if (!c.table) {
+      ASSERT_TRUE(Eventually([&] { return CellIs(23, 60, Colour(7)); })) << "no bar for the table";
+      Key();
+    }
+    ASSERT_TRUE(DialogueShown());
+    TypeLine("nothere");
+    ASSERT_TRUE(Eventually([&] { return CellIs(23, 60, Colour(7)); }));
+    if (c.wrapper.empty()) Shoot("5-file-not-found.png");
+    Key();
+    ASSERT_TRUE(Eventually([&] { return CellIs(23, 60, Colour(1)); }));
+    TypeLine("");
+    EXPECT_EQ(Finish("5-closing.png"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "NOTHERE.BAS"));
+  }
+  EXPECT_EQ(ReadFile(errors_), "translator: error 53 (File not found): NOTHERE.TXT\n")
+      << "the line of the first case only";
 }
 
 TEST_F(TranslatorWindow, EmptyAnswerEndsAfterTheClosingPrompt) {
