@@ -358,12 +358,13 @@ void Emulator::ErrorHandler(const platform::RuntimeError& failure) {
   // The transient file is only ever open within one action; one that a failure interrupted must not
   // block the next configuration, click-map or card file.
   files_.Close(kTransientFile);
-  // A file that fails stops a run as these two do: a run that went on would meet the same failure
-  // at every step (a full disk fails every trace line), and the stop and reset keys are read only
-  // after a step has run. As after the stop key, the interrupted instruction is dropped.
-  const bool file_failure = platform::IsFileFailure(number);
-  if (file_failure && machine_.Running != kFalse) machine_.PendingInstruction.clear();
-  if (number == platform::kSubscriptOutOfRange || number == platform::kIllegalFunctionCall || file_failure) {
+  // A file that fails, or memory that cannot be had, stops a run as these two do: a run that went
+  // on would meet the same failure at every step (a full disk fails every trace line), and the stop
+  // and reset keys are read only after a step has run. As after the stop key, the interrupted
+  // instruction is dropped.
+  const bool lasting = platform::IsFileFailure(number) || number == platform::kOutOfMemory;
+  if (lasting && machine_.Running != kFalse) machine_.PendingInstruction.clear();
+  if (number == platform::kSubscriptOutOfRange || number == platform::kIllegalFunctionCall || lasting) {
     machine_.Running = kFalse;
     BusyWait(0.4f);
   }

@@ -211,6 +211,19 @@ TEST_F(RunModeTest, RightButtonOnResetStopsAndRunsTheResetKey) {
   EXPECT_EQ(machine().KeyCode, "t");
 }
 
+// Memory that cannot be had stops a run as a failing file does: the step would meet it again at
+// every pass, and the stop key is read only after a step has run.
+TEST_F(RunModeTest, MemoryThatCannotBeHadStopsTheRun) {
+  StartProgram({"M", std::string("A") + kDiamond, "M", "V"}, "/SOUND");
+  host().SetOutOfMemoryAt("sound-open");
+  testing::internal::CaptureStderr();
+  RunToStop(1000);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "TERVALO: error 7 (Out of memory): step 2, key \u2666\n");
+  EXPECT_EQ(machine().Running, kFalse);
+  EXPECT_EQ(machine().InstructionPointer, 2);
+  EXPECT_EQ(machine().PendingInstruction, "");
+}
+
 TEST_F(RunModeTest, AnOutOfRangeStepStopsTheRunAndTheLoopGoesOn) {
   StartProgram({"M"});
   machine().InstructionPointer = -1;
