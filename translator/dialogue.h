@@ -14,6 +14,8 @@ namespace translator {
 inline constexpr char kWindowTitle[] = "P101 TO QBASIC TRANSLATOR for KUMBRA";
 inline constexpr char kPrompt[] = "Nome del file da tradurre (<*> elenco)";
 inline constexpr char kFileNotFound[] = " File non trovato ! ";
+// The name the failure lines on standard error begin with.
+inline constexpr char kProgramName[] = "translator";
 inline constexpr char kOutputIsListing[] = " File di uscita uguale al listato ! ";
 
 // The output name of a listing name: cut before its first "." unless that "." is its first
@@ -52,7 +54,7 @@ class TranslatorProgram {
   platform::Files& files_;
   Translation translation_;
   // Failure lines on standard error, under the program's name.
-  platform::FailureLog failure_log_{"translator"};
+  platform::FailureLog failure_log_{kProgramName};
   int error_row_ = 8;
   int error_column_ = 3;
   int error_count_ = 0;

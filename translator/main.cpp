@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     // Closing the window ends the program at once.
   } catch (const std::bad_alloc&) {
     // Memory the window could not have before the program's error handler was there.
-    platform::FailureLog("translator").Report({platform::kOutOfMemory});
+    platform::FailureLog(translator::kProgramName).Report({platform::kOutOfMemory});
     return EXIT_FAILURE;
   }
   return 0;
