@@ -81,7 +81,7 @@ void AlignColumns(const Operand& x, int int_columns, int frac_columns, char* out
 // Column sum or difference of the magnitudes a and b, written to `digits`
 // as int_columns + frac_columns digits without a point: as many integer
 // columns as the wider integer part, as many fraction columns as the longer
-// fraction. Returns the carry (or borrow) out of the leftmost column.
+// fraction, with the carry out of the leftmost column of a sum.
 struct ColumnResult {
   const char* digits;
   int int_columns;
@@ -109,8 +109,11 @@ ColumnResult ColumnArithmetic(const Operand& a, const Operand& b, bool subtract)
     StoreDigits(ColumnStep(LoadDigits(left.data() + k), LoadDigits(right.data() + k), subtract, carry),
                 left.data() + k);
   }
-  // A carry out of the leftmost column lands in the padding above it.
-  if (!subtract && pad > 0) carry = left[static_cast<size_t>(pad - 1)] == '1' ? 1 : 0;
+  // A carry out of the leftmost column lands in the padding above it. A borrow out of it is dropped:
+  // the larger magnitude is on top, unless a blank inside a text made the comparison, which sorts
+  // it below every digit, disagree with the columns, which read it as 0.
+  if (subtract) return {left.data() + pad, int_columns, frac_columns, false};
+  if (pad > 0) carry = left[static_cast<size_t>(pad - 1)] == '1' ? 1 : 0;
   return {left.data() + pad, int_columns, frac_columns, carry != 0};
 }
 

@@ -67,6 +67,12 @@ TEST(Subtraction, ExactDifferencesAndOperandRewrites) {
                                     {"1", ".001", ".999", "1", ".001"},
                                     {"1" + Repeat('0', 30), "1", Repeat('9', 30), "1" + Repeat('0', 30), "1"},
                                     {" 0.5", "0.25", ".25", ".5", ".25"},
+                                    // A blank inside a text (a product by a power of ten keeps a keyed
+                                    // number's blank) sorts below every digit but counts 0 in its column:
+                                    // the comparison puts .02 on top, and the borrow left over the top
+                                    // column is dropped, as the columns are written.
+                                    {"0. 3", ".02", "-.99", ". 3", ".02"},
+                                    {".02", ". 3", ".99", ".02", ". 3"},
                                 });
 }
 
