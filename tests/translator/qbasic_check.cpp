@@ -243,12 +243,6 @@ std::string Shown(const Lines& lines, const Lines& machine, const Lines& qbasic)
   return text.str();
 }
 
-std::string EndingOf(const Lines& lines) {
-  if (lines.empty()) return "";
-  const std::string& last = lines.back();
-  return last.starts_with('[') || last.starts_with("Errore:") ? last : "";
-}
-
 Lines ConstantSteps(const std::string& value) {
   const bool negative = value.front() == '-';
   const std::string x = negative ? value.substr(1) : value;

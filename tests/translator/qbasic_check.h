@@ -109,9 +109,6 @@ bool SameOutput(const Lines& machine, const Lines& qbasic);
 // The lines in brackets, each one that differs from the other side's line marked with "<>".
 std::string Shown(const Lines& lines, const Lines& machine, const Lines& qbasic);
 
-// How a run ended: its last line when that says so ("Errore: n ", "[waiting at S]", ...).
-std::string EndingOf(const Lines& lines);
-
 // The steps of a program constant for the value, least significant digit first, as the machine's
 // encoder prints them: the first digit carries the sign letter D or E, a digit followed by the
 // point (or the last digit of a whole number) the mark "/".

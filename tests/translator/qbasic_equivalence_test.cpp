@@ -19,25 +19,6 @@ namespace {
 
 using namespace qbasic_check;
 
-// Cases whose printed values depend on digits past the 16 a double holds: a remainder at wheel 15
-// computed from a quotient or root of more than 16 digits, and a quotient wider than the print mask
-// that the machine prints with all its digits. They must still print as many lines and end the same
-// way; that they differ is checked too, so the list cannot go stale.
-struct Named {
-  const char* name;
-  int wheel;
-};
-constexpr Named kBeyondSixteenDigits[] = {
-    {"B÷", 15},
-    {"F÷", 15},
-    {"E/÷", 15},
-};
-
-bool BeyondSixteenDigits(const Case& c) {
-  return std::any_of(std::begin(kBeyondSixteenDigits), std::end(kBeyondSixteenDigits),
-                     [&](const Named& n) { return c.name == n.name && c.wheel == n.wheel; });
-}
-
 // Runs every case both ways and reports each one whose output differs, with both outputs.
 void ExpectSameOutput(const std::vector<Case>& cases) {
   int mismatches = 0;
@@ -46,15 +27,7 @@ void ExpectSameOutput(const std::vector<Case>& cases) {
     const Translated translated = Translate(c);
     const Lines qbasic = RunTranslation(translated, c);
     const Lines machine = MachineRun(c.wheel).Run(c, Loading::kKeys);
-    const bool same = SameOutput(machine, qbasic) && translated.untranslated.empty();
-    if (BeyondSixteenDigits(c)) {
-      EXPECT_FALSE(same) << c.name << " (wheel " << c.wheel
-                         << ") now prints as the machine: take it off the list";
-      EXPECT_EQ(machine.size(), qbasic.size()) << c.name << " (wheel " << c.wheel << ")";
-      EXPECT_EQ(EndingOf(machine), EndingOf(qbasic)) << c.name << " (wheel " << c.wheel << ")";
-      continue;
-    }
-    if (same) continue;
+    if (SameOutput(machine, qbasic) && translated.untranslated.empty()) continue;
     ++mismatches;
     ADD_FAILURE() << c.name << " (wheel " << c.wheel << ")\n  listing: " << Join(c.listing, " ")
                   << "\n  answers: " << Join(c.answers, ", ")
@@ -141,6 +114,37 @@ TEST(QBasicEquivalence, IssueCases) {
       {"wide quotient", 2, {"AV", "S", "↓", "S", "÷", "A♦", "R♦"}, {"999999999999999", "0.00000001"}},
       {"wide difference", 2, {"AV", "S", "↓", "S", "-", "A♦", "R♦"}, {"-999999999999999999", "12345.67"}},
       {"S answered with nothing keeps M", 2, {"AV", "S", "↓", "A♦", "S", "↓", "A♦"}, {"5", ""}},
+      // A keyed power of ten is multiplied as any other number; a constant one moves the point.
+      {"product by a keyed 0.1", 2, {"AV", "S", "↓", "S", "x", "R♦"}, {"3", "0.1"}},
+      {"product by a keyed 10", 2, {"AV", "S", "↓", "S", "x", "R♦"}, {"0.3", "10"}},
+      {"product by a keyed 1000", 3, {"AV", "S", "↓", "S", "x", "A♦", "R♦"}, {"0.02", "1000"}},
+      {"product by a keyed 0.001", 4, {"AV", "S", "↓", "S", "x", "A♦"}, {"0.3", "0.001"}},
+      {"product by a keyed power at the limit", 15, {"AV", "S", "↓", "S", "x", "A♦"}, {"0.01", "100000000"}},
+      {"product of a keyed number by a constant 0.01",
+       2,
+       With({"AV", "S", "↓"}, With(ConstantSteps("0.01"), {"x", "A♦", "R♦"})),
+       {"3"}},
+      // The keyboard takes 22 characters of digits and point; the sign, a lone point and zeros in
+      // front as keyed.
+      {"23 digits keyed", 0, {"AV", "S", "↓", "A♦"}, {"12345678901234567890123"}},
+      {"a digit past the 22nd lost", 2, {"AV", "S", "↓", "S", "+", "A♦"}, {"5", "-0.000000000000000000001"}},
+      {"entries as keyed",
+       2,
+       {"AV", "S", "M♦", "S", "M♦", "S", "M♦", "S", "M♦", "S", "M♦"},
+       {"-0", "-0.0", ".", "007.50", "-"}},
+      // A conditional jump reads A's text, where a blank inside a product's digits is a digit.
+      {"jump on a product's text",
+       10,
+       {"AV", "S", "↓", "S", "x", "A↨", "/W", "M♦", "A/W", "A♦"},
+       {"0.009", "-0.001"}},
+      {"remainder of a root too wide for the mask",
+       15,
+       {"AV", "S", "√", "A♦", "R♦"},
+       {"2000000000000000000"}},
+      {"quotient of 15 digits too wide for the mask",
+       15,
+       {"AV", "S", "↓", "S", "÷", "A♦", "R♦"},
+       {"92341426590058.8", "-20"}},
   });
 }
 
