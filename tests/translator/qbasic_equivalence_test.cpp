@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,78 @@ TEST(QBasicEquivalence, Jumps) {
     }
   }
   ExpectSameOutput(cases);
+}
+
+// The README's list of what the translation does otherwise than the machine: each example prints
+// on both sides what the README says it prints.
+TEST(QBasicEquivalence, DocumentedDifferencesPrintAsTheReadmeSays) {
+  struct Documented {
+    const char* rule;
+    int wheel;
+    Lines listing;
+    Lines answers;
+    Lines machine;
+    Lines translation;  // a line "[QBasic: ..." need only begin as given
+  };
+  Lines long_program = {"AV", "S", "F↑", "F♦"};
+  long_program.insert(long_program.end(), 45, "↑");
+  const std::vector<Documented> examples = {
+      {"overflow test of +",
+       0,
+       {"AV", "S", "↓", "S", "+", "A♦"},
+       {"9999999999999999999999", "10001"},
+       {"Errore: 2"},
+       {"10000000000000000010000 A♦"}},
+      {"#INPUT without its zeros in front", 2, {"#INPUT", "AV", "M♦"}, {"0012"}, {"0012  ♦"}, {"12  ♦"}},
+      {"#INPUT without its zero after the point",
+       2,
+       {"#INPUT", "AV", "B/↑", "B/♦"},
+       {"-1234567890.20"},
+       {"Errore: 1"},
+       {"-1234567890.20 b♦"}},
+      {"constant of M's value",
+       2,
+       {"AV", "S", "B/↑", "S", "↓", "x", "Rx", "A/↑", "D/S", "B↑", "B♦"},
+       {"5", "0"},
+       {"0.00 B♦"},
+       {"Errore: 1"}},
+      {"planted jump", 2, {"AV", "A/↑", "DV", "D↑", "M♦"}, {}, {"┬  ♦"}, {"0  ♦"}},
+      {"more than one /", 2, {"AV", "S", "A//+", "A♦"}, {"5"}, {"0.00 A♦"}, {"[QBasic: Syntax error"}},
+      {"long program", 2, long_program, {"5"}, {"F♦"}, {"5.00 F♦"}},
+      {"reference step twice", 2, {"AV", "BV", "A♦", "BV"}, {}, {"0.00 A♦"}, {"[QBasic: Duplicate label BV"}},
+      {"reference step missing",
+       2,
+       {"AV", "CV", "A♦"},
+       {},
+       {"Errore: 4"},
+       {"[QBasic: Label not defined: BV"}},
+  };
+  const auto trimmed = [](const Lines& lines) {
+    Lines out;
+    for (const std::string& line : lines) {
+      const std::string utf8 = p101data::Cp437ToUtf8(TrimRight(line));
+      out.push_back(utf8.substr(std::min(utf8.find_first_not_of(' '), utf8.size())));
+    }
+    return out;
+  };
+  for (const Documented& example : examples) {
+    test_support::DataWorkingDirectory working("p101-qbasic");
+    const Case c{example.rule, example.wheel, example.listing, example.answers};
+    const Translated translated = Translate(c);
+    EXPECT_EQ(trimmed(MachineRun(c.wheel).Run(c, Loading::kKeys)), example.machine) << example.rule;
+    const Lines qbasic = trimmed(RunTranslation(translated, c));
+    ASSERT_EQ(qbasic.size(), example.translation.size()) << example.rule << ": " << Join(qbasic, " | ");
+    for (std::size_t i = 0; i < qbasic.size(); ++i) {
+      const std::string& expected = example.translation[i];
+      EXPECT_TRUE(expected.starts_with("[QBasic:") ? qbasic[i].starts_with(expected) : qbasic[i] == expected)
+          << example.rule << ": " << qbasic[i];
+    }
+    // Only a step with more than one "/" has no table line.
+    Lines doubled;
+    std::copy_if(c.listing.begin(), c.listing.end(), std::back_inserter(doubled),
+                 [](const std::string& step) { return step.find("//") != std::string::npos; });
+    EXPECT_EQ(translated.untranslated, doubled) << example.rule;
+  }
 }
 
 }  // namespace

@@ -14,15 +14,10 @@
 // as the README words it:
 // - the overflow test of +: the step adds, one side stops there with error 2, and the sum has more
 //   than 15 significant digits;
-// - a quotient too wide for the print mask: the step divides, and the quotient the machine leaves
-//   in A is wider than the mask and has more than 16 significant digits;
-// - the square root of a number of more than 30 significant digits;
-// - the remainder of a division whose dividend is 10,000,000 or more in magnitude, or whose 23rd
-//   decimal is its last and a 5: the step divides and only R differs;
 // - a #INPUT answer, which the translation holds as a constant writes it: the machine, given that
 //   text in M instead of the keyed one, prints what the translation prints (or parts from it later
 //   by another rule);
-// - a constant that gave M the value M already held, before the divergence;
+// - a constant that gave M the value M already held as a double, before the divergence;
 // - a planted jump: the step is A/↑ followed by DV, DW, DY or DZ;
 // - a long program: more than 48 steps, and the machine with every register free for numbers and
 //   the program length at most 96 prints what the translation prints (or parts from it later by
@@ -187,8 +182,8 @@ std::string LongEntry(Random& random) {
   return text;
 }
 
-// A number to key at an S stop.
-std::string Answer(Random& random) {
+// A number to key at an S stop at the wheel; seldom one that brings a sum to the overflow limit.
+std::string Answer(Random& random, int wheel) {
   static const std::vector<std::string> kOdd = {"-0.0", ".",   "-.",    "0.", "-0.000",
                                                 "000",  "-00", "00.50", "-"};
   const int kind = random.Below(100);
@@ -199,6 +194,7 @@ std::string Answer(Random& random) {
   if (kind < 22) return PowerOfTen(random);
   if (kind < 28) return Tiny(random);
   if (kind < 36) return LongEntry(random);
+  if (kind < 37) return std::string(static_cast<std::size_t>(22 - wheel), '9');
   return OrdinaryNumber(random);
 }
 
@@ -321,6 +317,8 @@ class Generator {
 
     const bool input = random_.Chance(5);
     program.listing = input ? Lines{"#INPUT", "AV"} : Lines{"AV"};
+    // The number given to #INPUT, often printed, taken into A or stored (with its length test) first.
+    if (input && random_.Chance(75)) program.listing.push_back(random_.Pick(Lines{"M♦", "↓", "D/↑"}));
     program.listing.insert(program.listing.end(), prologue.begin(), prologue.end());
     for (const Lines& item : items) program.listing.insert(program.listing.end(), item.begin(), item.end());
     // Round again from AV, one answer a round.
@@ -329,7 +327,7 @@ class Generator {
     for (const std::string& step : program.listing) stops += step.back() == 'S' && step != "RS";
     if (input) program.answers.push_back(InputAnswer(random_));
     for (int i = 0, answers = std::min(24, 2 * stops + random_.Between(0, 3)); i < answers; ++i) {
-      program.answers.push_back(Answer(random_));
+      program.answers.push_back(Answer(random_, wheel_));
     }
     return program;
   }
@@ -527,36 +525,6 @@ bool SameValue(std::size_t r, const std::string& machine, const QBasicArrival& q
   return ExactValue(machine) == ExactValue(text);
 }
 
-// The integer places of the print mask: 24 less the wheel's decimals, 25 at wheel 0.
-std::size_t MaskIntegerPlaces(int wheel) { return wheel == 0 ? 25 : static_cast<std::size_t>(24 - wheel); }
-
-// A value wider than the print mask: its integer part in display form, sign included, longer than
-// the mask's.
-bool WiderThanMask(std::string text, int wheel) {
-  DecimalDisplayForm(text);
-  text = text.substr(std::min(text.find_first_not_of(' '), text.size()));
-  return std::min(text.find('.'), text.size()) > MaskIntegerPlaces(wheel);
-}
-
-// The exact remainder of a division: dividend - divisor x quotient.
-std::string ExactRemainder(const std::string& dividend, const std::string& divisor,
-                           const std::string& quotient) {
-  std::string a = ExactValue(divisor);
-  std::string b = ExactValue(quotient);
-  std::string product;
-  DecimalMultiply(a, b, product);
-  std::string t = ExactValue(dividend);
-  std::string remainder;
-  DecimalSubtract(t, product, remainder);
-  return remainder;
-}
-
-// A remainder with more than 22 decimals whose 23rd is its last and a 5.
-bool HalfAtTheTwentyThirdDecimal(const std::string& remainder) {
-  const std::size_t point = remainder.find('.');
-  return point != std::string::npos && remainder.size() - point - 1 == 23 && remainder.back() == '5';
-}
-
 // The number keyed for #INPUT as the translation holds it: QBasic's double written as a constant is,
 // in 15 significant digits when they give the same double, else in 16; no blank, no zeros in front
 // or after the last decimal, a "0" before a leading point.
@@ -649,36 +617,15 @@ std::vector<int> Involved(const std::string& step) {
   return involved;
 }
 
-// The register an arithmetic step works on: the one its letter loads into M, else M.
-int Operand(const std::string& step) {
-  if (step.size() < 2 || step[0] == '/') return 0;
-  return RegisterIndex(step[0], step.size() == 3 && step[1] == '/');
-}
-
 // --- Judging a difference ---
 
-enum class Rule {
-  kPlusOverflow,
-  kWideQuotient,
-  kRootOfThirtyDigits,
-  kBigDividend,
-  kRemainderHalf,
-  kInput,
-  kConstantText,
-  kPlantedJump,
-  kLongProgram,
-  kNone
-};
-constexpr std::array<const char*, 10> kRuleNames = {"overflow test of + beyond 15 digits",
-                                                    "quotient wider than the mask",
-                                                    "root of more than 30 digits",
-                                                    "dividend of 10,000,000 or more",
-                                                    "remainder's 23rd decimal a last 5",
-                                                    "#INPUT",
-                                                    "constant text",
-                                                    "planted jump",
-                                                    "long program",
-                                                    "unexplained"};
+enum class Rule { kPlusOverflow, kInput, kConstantText, kPlantedJump, kLongProgram, kNone };
+constexpr std::array<const char*, 6> kRuleNames = {"overflow test of + beyond 15 digits",
+                                                   "#INPUT",
+                                                   "constant text",
+                                                   "planted jump",
+                                                   "long program",
+                                                   "unexplained"};
 
 struct TracedRun {
   Lines printed;
@@ -693,16 +640,14 @@ struct Verdict {
 
 // Where the two runs part.
 struct Divergence {
-  enum Kind { kPrints, kEnds, kGoesOn, kRegister } kind = kPrints;
   std::size_t at = 0;  // the arrival of the diverging step
-  std::size_t register_index = 0;
   std::string what;
 };
 
 class Classifier {
  public:
   Classifier(const Program& program, const Lines& qbasic, const std::vector<QBasicArrival>& qbasic_trace)
-      : wheel_(program.wheel), qbasic_(qbasic) {
+      : qbasic_(qbasic) {
     // The machine numbers only the steps; QBasic has a line for a #INPUT too.
     int directives = 0;
     std::vector<int> steps_of_lines = {0};
@@ -752,14 +697,11 @@ class Classifier {
       Divergence d;
       d.at = step;
       if (!SameOutput(m, q)) {
-        d.kind = Divergence::kPrints;
         d.what = "prints otherwise";
       } else if (last) {
         if (trace.size() == qbasic_trace_.size()) continue;
-        d.kind = Divergence::kEnds;
         d.what = "is the last step of one run only";
       } else if (trace[i].step != qbasic_trace_[i].step) {
-        d.kind = Divergence::kGoesOn;
         d.what = "goes on at step " + std::to_string(trace[i].step) + " on the machine, " +
                  std::to_string(qbasic_trace_[i].step) + " in QBasic";
       } else {
@@ -767,8 +709,6 @@ class Classifier {
           if (SameValue(r, trace[i].registers[r], qbasic_trace_[i])) continue;
           char number[40];
           std::snprintf(number, sizeof number, "%.17g", qbasic_trace_[i].registers[r]);
-          d.kind = Divergence::kRegister;
-          d.register_index = r;
           d.what = std::string("leaves ") + kRegisterNames[r] + " [" + Cp437ToUtf8(trace[i].registers[r]) +
                    "] on the machine, " + number + " [" + qbasic_trace_[i].texts[r] + "] in QBasic";
         }
@@ -821,7 +761,6 @@ class Classifier {
       detail += std::string(" ") + kRegisterNames[i] + " [" + Cp437ToUtf8(trace[at].registers[i]) + "] " +
                 number_text + " [" + qbasic_trace_[at].texts[i] + "]";
     }
-    const auto& before = trace[at].registers;
     const auto& after = at + 1 < trace.size() ? trace[at + 1].registers : machine.last;
 
     if (step == kConstantStart && static_cast<std::size_t>(number) < listing_.size()) {
@@ -831,26 +770,11 @@ class Classifier {
     if (op == '+' && SignificantDigits(after[2]) > 15 && StopsWithOverflow(machine, trace, at)) {
       return {Rule::kPlusOverflow, detail};
     }
-    if (op == kDivide && WiderThanMask(after[1], wheel_) && SignificantDigits(after[1]) > 16) {
-      return {Rule::kWideQuotient, detail};
-    }
-    if (op == kRoot && SignificantDigits(before[static_cast<std::size_t>(Operand(step))]) > 30) {
-      return {Rule::kRootOfThirtyDigits, detail};
-    }
-    if (op == kDivide && d.kind == Divergence::kRegister && d.register_index == 2) {
-      std::string dividend = ExactValue(before[1]);
-      DecimalAbs(dividend);
-      std::string limit = "10000000";
-      if (!DecimalLess(dividend, limit)) return {Rule::kBigDividend, detail};
-      if (HalfAtTheTwentyThirdDecimal(ExactRemainder(before[1], after[0], after[1]))) {
-        return {Rule::kRemainderHalf, detail};
-      }
-    }
     for (std::size_t k = 0; k < at; ++k) {
       const std::string& m_before = trace[k].registers[0];
       const std::string& m_after = trace[k + 1].registers[0];
       if (listing_[static_cast<std::size_t>(trace[k].step - 1)] == kConstantStart && m_before != m_after &&
-          ExactValue(m_before) == ExactValue(m_after)) {
+          Val(m_before) == Val(m_after)) {
         return {Rule::kConstantText, detail};
       }
     }
@@ -867,7 +791,6 @@ class Classifier {
            ends_with_overflow(qbasic_, qbasic_trace_[at].printed);
   }
 
-  int wheel_;
   const Lines& qbasic_;
   Lines listing_;
   std::vector<bool> is_reference_;
