@@ -14,6 +14,8 @@
 // as the README words it:
 // - the overflow test of +: the step adds, one side stops there with error 2, and the sum has more
 //   than 15 significant digits;
+// - a text with a blank after its point: the step is +, - or √ and A or the number it works on
+//   has a blank after its first character;
 // - a #INPUT answer, which the translation holds as a constant writes it: the machine, given that
 //   text in M instead of the keyed one, prints what the translation prints (or parts from it later
 //   by another rule);
@@ -619,13 +621,26 @@ std::vector<int> Involved(const std::string& step) {
 
 // --- Judging a difference ---
 
-enum class Rule { kPlusOverflow, kInput, kConstantText, kPlantedJump, kLongProgram, kNone };
-constexpr std::array<const char*, 6> kRuleNames = {"overflow test of + beyond 15 digits",
+enum class Rule { kPlusOverflow, kBlankInside, kInput, kConstantText, kPlantedJump, kLongProgram, kNone };
+constexpr std::array<const char*, 7> kRuleNames = {"overflow test of + beyond 15 digits",
+                                                   "blank after the point",
                                                    "#INPUT",
                                                    "constant text",
                                                    "planted jump",
                                                    "long program",
                                                    "unexplained"};
+
+// The register an arithmetic step works on: the one its letter loads into M, else M.
+std::size_t Operand(const std::string& step) {
+  if (step.size() < 2 || step[0] == '/') return 0;
+  return static_cast<std::size_t>(RegisterIndex(step[0], step.size() == 3 && step[1] == '/'));
+}
+
+// A blank after the first character that is not one.
+bool BlankInside(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first != std::string::npos && text.find(' ', first) != std::string::npos;
+}
 
 struct TracedRun {
   Lines printed;
@@ -769,6 +784,11 @@ class Classifier {
     }
     if (op == '+' && SignificantDigits(after[2]) > 15 && StopsWithOverflow(machine, trace, at)) {
       return {Rule::kPlusOverflow, detail};
+    }
+    const auto& before = trace[at].registers;
+    if ((op == '+' || op == '-' || op == kRoot) &&
+        (BlankInside(before[Operand(step)]) || BlankInside(before[1]))) {
+      return {Rule::kBlankInside, detail};
     }
     for (std::size_t k = 0; k < at; ++k) {
       const std::string& m_before = trace[k].registers[0];
