@@ -62,8 +62,9 @@ using namespace qbasic_check;
 using p101data::Cp437ToUtf8;
 using p101data::Utf8ToCp437;
 
+// By default as many programs as run in about 20 seconds; fewer under the sanitizers.
 #ifndef P101_RANDOM_PROGRAMS
-#define P101_RANDOM_PROGRAMS 3000
+#define P101_RANDOM_PROGRAMS 2700
 #endif
 
 int EnvironmentNumber(const char* name, int otherwise) {
