@@ -528,9 +528,9 @@ bool SameValue(std::size_t r, const std::string& machine, const QBasicArrival& q
   return ExactValue(machine) == ExactValue(text);
 }
 
-// The number keyed for #INPUT as the translation holds it: QBasic's double written as a constant is,
-// in 15 significant digits when they give the same double, else in 16; no blank, no zeros in front
-// or after the last decimal, a "0" before a leading point.
+// The number keyed for #INPUT as the translation holds it: QBasic's double in 15 significant digits
+// when they give the same double, else in 16, without a blank, zeros in front or zeros after the
+// last decimal, with a "0" before a leading point.
 std::string AsTranslationHoldsInput(const std::string& answer) {
   const double value = std::strtod(answer.c_str(), nullptr);
   if (value == 0) return "0";
@@ -633,8 +633,8 @@ constexpr std::array<const char*, 7> kRuleNames = {"overflow test of + beyond 15
 
 // The register an arithmetic step works on: the one its letter loads into M, else M.
 std::size_t Operand(const std::string& step) {
-  if (step.size() < 2 || step[0] == '/') return 0;
-  return static_cast<std::size_t>(RegisterIndex(step[0], step.size() == 3 && step[1] == '/'));
+  const int named = step.size() < 2 ? -1 : RegisterIndex(step[0], step.size() == 3 && step[1] == '/');
+  return named < 0 ? 0 : static_cast<std::size_t>(named);
 }
 
 // A blank after the first character that is not one.
@@ -665,11 +665,9 @@ class Classifier {
   Classifier(const Program& program, const Lines& qbasic, const std::vector<QBasicArrival>& qbasic_trace)
       : qbasic_(qbasic) {
     // The machine numbers only the steps; QBasic has a line for a #INPUT too.
-    int directives = 0;
     std::vector<int> steps_of_lines = {0};
     for (const std::string& line : program.listing) {
       if (line.front() == '#') {
-        ++directives;
         steps_of_lines.push_back(0);
         continue;
       }
