@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
-#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -69,7 +67,7 @@ MachineRun::MachineRun(int wheel) {
 }
 
 Lines MachineRun::Run(const Case& c, Loading loading, std::vector<MachineArrival>* trace,
-                      void (*adjust)(Machine&)) {
+                      const std::function<void(Machine&)>& adjust) {
   Machine& m = emulator_.machine();
   if (loading == Loading::kKeys) {
     Click('r');
@@ -86,9 +84,9 @@ Lines MachineRun::Run(const Case& c, Loading loading, std::vector<MachineArrival
     }
     m.ProgramLength = static_cast<int16_t>(step);
   }
-  if (adjust != nullptr) adjust(m);
   std::size_t next_answer = 0;
   if (c.listing.front() == "#INPUT") KeyNumber(c.answers.at(next_answer++));
+  if (adjust) adjust(m);
   Lines printed;
   Start('V', printed, trace);
   while (next_answer < c.answers.size() && Waiting()) {
@@ -225,83 +223,8 @@ std::string TrimRight(std::string line) {
   return line;
 }
 
-namespace {
-
-// A tape line cut into its number and what follows it.
-struct NumberLine {
-  bool negative = false;
-  std::string integer;   // the digits before the point
-  std::string fraction;  // the digits after it
-  std::string rest;
-};
-
-std::optional<NumberLine> SplitNumber(const std::string& line) {
-  NumberLine n;
-  std::size_t i = line.find_first_not_of(' ');
-  if (i == std::string::npos) return std::nullopt;
-  if (line[i] == '-') {
-    n.negative = true;
-    ++i;
-  }
-  bool point = false;
-  for (; i < line.size() && (std::isdigit(static_cast<unsigned char>(line[i])) || line[i] == '.'); ++i) {
-    if (line[i] == '.') {
-      if (point) break;
-      point = true;
-    } else {
-      (point ? n.fraction : n.integer) += line[i];
-    }
-  }
-  if (n.integer.empty() && n.fraction.empty()) return std::nullopt;
-  n.rest = line.substr(i);
-  return n;
-}
-
-// The digit text one unit greater in its last place (longer when all its digits were 9).
-std::string Increment(std::string digits) {
-  for (std::size_t i = digits.size(); i-- > 0;) {
-    if (digits[i] != '9') {
-      ++digits[i];
-      return digits;
-    }
-    digits[i] = '0';
-  }
-  return "1" + digits;
-}
-
-}  // namespace
-
-// QBasic's doubles carry 16 significant digits where the machine carries 22. Two lines agree when
-// they are equal, or when the machine's number shows more than 16 digits from its first non-zero
-// one and the lines have the same length, the numbers the same sign and the same text after them,
-// and the numbers, aligned on their points and cut after the machine's 16th significant digit,
-// differ by at most one unit in that digit. A number of 16 digits or fewer must be printed exactly.
-bool SameUpToSixteenDigits(const std::string& machine_line, const std::string& qbasic_line) {
-  if (machine_line == qbasic_line) return true;
-  std::optional<NumberLine> m = SplitNumber(machine_line);
-  std::optional<NumberLine> q = SplitNumber(qbasic_line);
-  if (!m || !q || machine_line.size() != qbasic_line.size() || m->negative != q->negative ||
-      m->rest != q->rest) {
-    return false;
-  }
-  const std::string shown = m->integer + m->fraction;
-  if (shown.size() - std::min(shown.find_first_not_of('0'), shown.size()) <= 16) return false;
-  const std::size_t integer = std::max(m->integer.size(), q->integer.size());
-  const std::size_t fraction = std::max(m->fraction.size(), q->fraction.size());
-  const auto aligned = [&](const NumberLine& n) {
-    return std::string(integer - n.integer.size(), '0') + n.integer + n.fraction +
-           std::string(fraction - n.fraction.size(), '0');
-  };
-  const std::string machine = aligned(*m);
-  const std::size_t kept = machine.find_first_not_of('0') + 16;
-  const std::string a = machine.substr(0, kept);
-  const std::string b = aligned(*q).substr(0, kept);
-  return a == b || Increment(a) == b || Increment(b) == a;
-}
-
 bool SameLine(const Lines& machine, const Lines& qbasic, std::size_t i) {
-  return i < machine.size() && i < qbasic.size() &&
-         SameUpToSixteenDigits(TrimRight(machine[i]), TrimRight(qbasic[i]));
+  return i < machine.size() && i < qbasic.size() && TrimRight(machine[i]) == TrimRight(qbasic[i]);
 }
 
 bool SameOutput(const Lines& machine, const Lines& qbasic) {
@@ -318,12 +241,6 @@ std::string Shown(const Lines& lines, const Lines& machine, const Lines& qbasic)
          << "\n";
   }
   return text.str();
-}
-
-std::string EndingOf(const Lines& lines) {
-  if (lines.empty()) return "";
-  const std::string& last = lines.back();
-  return last.starts_with('[') || last.starts_with("Errore:") ? last : "";
 }
 
 Lines ConstantSteps(const std::string& value) {

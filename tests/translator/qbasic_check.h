@@ -5,9 +5,8 @@
 // without the lines that the manual V and S keys print, which stand for QBasic's INPUT echo), then
 // how the run ended: "Errore: n " for a red lamp (the form QBasic's Fault prints and the debug file
 // uses), "[waiting at S]" when it stopped for a number no answer was left for, "[still running]".
-// Lines are compared without trailing blanks (the empty line of /♦ is 28 blanks on the tape). A
-// numeric line may differ in its number only where QBasic's doubles fall short of the machine's 22
-// digits: see SameUpToSixteenDigits.
+// Lines are compared exactly, without their trailing blanks (the empty line of /♦ is 28 blanks on
+// the tape).
 //
 // Both runs can also be traced step by step: the registers and the count of printed lines each time
 // a step begins.
@@ -15,6 +14,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,9 +71,12 @@ class MachineRun {
 
   // Loads the listing, starts it with V and answers its S stops; the printed lines and the ending.
   // With `trace`, every step's beginning is appended to it. `adjust` may change the machine
-  // between loading and starting.
+  // between loading (and keying the answer of a first "#INPUT") and starting.
   Lines Run(const Case& c, Loading loading, std::vector<MachineArrival>* trace = nullptr,
-            void (*adjust)(Machine&) = nullptr);
+            const std::function<void(Machine&)>& adjust = {});
+
+  // The machine as the run left it.
+  const Machine& machine() const { return emulator_.machine(); }
 
  private:
   void Click(char code);
@@ -100,15 +103,11 @@ Lines RunTranslation(const Translated& translated, const Case& c,
                      std::vector<QBasicArrival>* trace = nullptr);
 
 std::string TrimRight(std::string line);
-bool SameUpToSixteenDigits(const std::string& machine_line, const std::string& qbasic_line);
 bool SameLine(const Lines& machine, const Lines& qbasic, std::size_t i);
 bool SameOutput(const Lines& machine, const Lines& qbasic);
 
 // The lines in brackets, each one that differs from the other side's line marked with "<>".
 std::string Shown(const Lines& lines, const Lines& machine, const Lines& qbasic);
-
-// How a run ended: its last line when that says so ("Errore: n ", "[waiting at S]", ...).
-std::string EndingOf(const Lines& lines);
 
 // The steps of a program constant for the value, least significant digit first, as the machine's
 // encoder prints them: the first digit carries the sign letter D or E, a digit followed by the

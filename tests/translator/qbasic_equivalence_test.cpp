@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,25 +20,6 @@ namespace {
 
 using namespace qbasic_check;
 
-// Cases whose printed values depend on digits past the 16 a double holds: a remainder at wheel 15
-// computed from a quotient or root of more than 16 digits, and a quotient wider than the print mask
-// that the machine prints with all its digits. They must still print as many lines and end the same
-// way; that they differ is checked too, so the list cannot go stale.
-struct Named {
-  const char* name;
-  int wheel;
-};
-constexpr Named kBeyondSixteenDigits[] = {
-    {"B÷", 15},
-    {"F÷", 15},
-    {"E/÷", 15},
-};
-
-bool BeyondSixteenDigits(const Case& c) {
-  return std::any_of(std::begin(kBeyondSixteenDigits), std::end(kBeyondSixteenDigits),
-                     [&](const Named& n) { return c.name == n.name && c.wheel == n.wheel; });
-}
-
 // Runs every case both ways and reports each one whose output differs, with both outputs.
 void ExpectSameOutput(const std::vector<Case>& cases) {
   int mismatches = 0;
@@ -46,15 +28,7 @@ void ExpectSameOutput(const std::vector<Case>& cases) {
     const Translated translated = Translate(c);
     const Lines qbasic = RunTranslation(translated, c);
     const Lines machine = MachineRun(c.wheel).Run(c, Loading::kKeys);
-    const bool same = SameOutput(machine, qbasic) && translated.untranslated.empty();
-    if (BeyondSixteenDigits(c)) {
-      EXPECT_FALSE(same) << c.name << " (wheel " << c.wheel
-                         << ") now prints as the machine: take it off the list";
-      EXPECT_EQ(machine.size(), qbasic.size()) << c.name << " (wheel " << c.wheel << ")";
-      EXPECT_EQ(EndingOf(machine), EndingOf(qbasic)) << c.name << " (wheel " << c.wheel << ")";
-      continue;
-    }
-    if (same) continue;
+    if (SameOutput(machine, qbasic) && translated.untranslated.empty()) continue;
     ++mismatches;
     ADD_FAILURE() << c.name << " (wheel " << c.wheel << ")\n  listing: " << Join(c.listing, " ")
                   << "\n  answers: " << Join(c.answers, ", ")
@@ -141,6 +115,37 @@ TEST(QBasicEquivalence, IssueCases) {
       {"wide quotient", 2, {"AV", "S", "↓", "S", "÷", "A♦", "R♦"}, {"999999999999999", "0.00000001"}},
       {"wide difference", 2, {"AV", "S", "↓", "S", "-", "A♦", "R♦"}, {"-999999999999999999", "12345.67"}},
       {"S answered with nothing keeps M", 2, {"AV", "S", "↓", "A♦", "S", "↓", "A♦"}, {"5", ""}},
+      // A keyed power of ten is multiplied as any other number; a constant one moves the point.
+      {"product by a keyed 0.1", 2, {"AV", "S", "↓", "S", "x", "R♦"}, {"3", "0.1"}},
+      {"product by a keyed 10", 2, {"AV", "S", "↓", "S", "x", "R♦"}, {"0.3", "10"}},
+      {"product by a keyed 1000", 3, {"AV", "S", "↓", "S", "x", "A♦", "R♦"}, {"0.02", "1000"}},
+      {"product by a keyed 0.001", 4, {"AV", "S", "↓", "S", "x", "A♦"}, {"0.3", "0.001"}},
+      {"product by a keyed power at the limit", 15, {"AV", "S", "↓", "S", "x", "A♦"}, {"0.01", "100000000"}},
+      {"product of a keyed number by a constant 0.01",
+       2,
+       With({"AV", "S", "↓"}, With(ConstantSteps("0.01"), {"x", "A♦", "R♦"})),
+       {"3"}},
+      // The keyboard takes 22 characters of digits and point; the sign, a lone point and zeros in
+      // front as keyed.
+      {"23 digits keyed", 0, {"AV", "S", "↓", "A♦"}, {"12345678901234567890123"}},
+      {"a digit past the 22nd lost", 2, {"AV", "S", "↓", "S", "+", "A♦"}, {"5", "-0.000000000000000000001"}},
+      {"entries as keyed",
+       2,
+       {"AV", "S", "M♦", "S", "M♦", "S", "M♦", "S", "M♦", "S", "M♦"},
+       {"-0", "-0.0", ".", "007.50", "-"}},
+      // A conditional jump reads A's text, where a blank inside a product's digits is a digit.
+      {"jump on a product's text",
+       10,
+       {"AV", "S", "↓", "S", "x", "A↨", "/W", "M♦", "A/W", "A♦"},
+       {"0.009", "-0.001"}},
+      {"remainder of a root too wide for the mask",
+       15,
+       {"AV", "S", "√", "A♦", "R♦"},
+       {"2000000000000000000"}},
+      {"quotient of 15 digits too wide for the mask",
+       15,
+       {"AV", "S", "↓", "S", "÷", "A♦", "R♦"},
+       {"92341426590058.8", "-20"}},
   });
 }
 
@@ -255,6 +260,84 @@ TEST(QBasicEquivalence, Jumps) {
     }
   }
   ExpectSameOutput(cases);
+}
+
+// The README's list of what the translation does otherwise than the machine: each example prints
+// on both sides what the README says it prints.
+TEST(QBasicEquivalence, DocumentedDifferencesPrintAsTheReadmeSays) {
+  struct Documented {
+    const char* rule;
+    int wheel;
+    Lines listing;
+    Lines answers;
+    Lines machine;
+    Lines translation;  // a line "[QBasic: ..." need only begin as given
+  };
+  Lines long_program = {"AV", "S", "F↑", "F♦"};
+  long_program.insert(long_program.end(), 45, "↑");
+  const std::vector<Documented> examples = {
+      {"overflow test of +",
+       0,
+       {"AV", "S", "↓", "S", "+", "A♦"},
+       {"9999999999999999999999", "10001"},
+       {"Errore: 2"},
+       {"10000000000000000010000 A♦"}},
+      {"subtraction of a text with a blank after its point",
+       4,
+       With({"AV", "S", "↓"}, With(ConstantSteps("0.01"), {"x", "A♦", "S", "-", "A♦"})),
+       {"3", "0.02"},
+       {"0. 300 A♦", "-1.9900 A♦"},
+       {"0. 300 A♦", "0.0100 A♦"}},
+      {"#INPUT without its zeros in front", 2, {"#INPUT", "AV", "M♦"}, {"0012"}, {"0012  ♦"}, {"12  ♦"}},
+      {"#INPUT without its zero after the point",
+       2,
+       {"#INPUT", "AV", "B/↑", "B/♦"},
+       {"-1234567890.20"},
+       {"Errore: 1"},
+       {"-1234567890.20 b♦"}},
+      {"constant of M's value",
+       2,
+       {"AV", "S", "B/↑", "S", "↓", "x", "Rx", "A/↑", "D/S", "B↑", "B♦"},
+       {"5", "0"},
+       {"0.00 B♦"},
+       {"Errore: 1"}},
+      {"planted jump", 2, {"AV", "A/↑", "DV", "D↑", "M♦"}, {}, {"┬  ♦"}, {"0  ♦"}},
+      {"more than one /", 2, {"AV", "S", "A//+", "A♦"}, {"5"}, {"0.00 A♦"}, {"[QBasic: Syntax error"}},
+      {"long program", 2, long_program, {"5"}, {"F♦"}, {"5.00 F♦"}},
+      {"reference step twice", 2, {"AV", "BV", "A♦", "BV"}, {}, {"0.00 A♦"}, {"[QBasic: Duplicate label BV"}},
+      {"reference step missing",
+       2,
+       {"AV", "CV", "A♦"},
+       {},
+       {"Errore: 4"},
+       {"[QBasic: Label not defined: BV"}},
+  };
+  const auto trimmed = [](const Lines& lines) {
+    Lines out;
+    for (const std::string& line : lines) {
+      const std::string utf8 = p101data::Cp437ToUtf8(TrimRight(line));
+      out.push_back(utf8.substr(std::min(utf8.find_first_not_of(' '), utf8.size())));
+    }
+    return out;
+  };
+  for (const Documented& example : examples) {
+    test_support::DataWorkingDirectory working("p101-qbasic");
+    const Case c{example.rule, example.wheel, example.listing, example.answers};
+    const Translated translated = Translate(c);
+    EXPECT_EQ(trimmed(MachineRun(c.wheel).Run(c, Loading::kKeys)), example.machine) << example.rule;
+    const Lines qbasic = trimmed(RunTranslation(translated, c));
+    ASSERT_EQ(qbasic.size(), example.translation.size()) << example.rule << ": " << Join(qbasic, " | ");
+    for (std::size_t i = 0; i < qbasic.size(); ++i) {
+      const std::string& expected = example.translation[i];
+      EXPECT_TRUE(expected.starts_with("[QBasic:") ? qbasic[i].starts_with(expected) : qbasic[i] == expected)
+          << example.rule << ": " << qbasic[i];
+    }
+    // Only a step with more than one "/" has no table line.
+    Lines doubled;
+    std::copy_if(c.listing.begin(), c.listing.end(), std::back_inserter(doubled),
+                 [](const std::string& step) { return step.find("//") != std::string::npos; });
+    EXPECT_EQ(translated.untranslated, doubled) << example.rule;
+  }
 }
 
 }  // namespace

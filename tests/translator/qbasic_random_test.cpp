@@ -1,37 +1,47 @@
 // Random programs through the QBasic check: a seeded generator writes listings of every step form
-// (every register with and without "/", constants, forward jumps and loops bounded by a counter, S
-// stops answered with numbers of 1 to 15 digits with points and signs, zero and negative zero) at
-// every decimal wheel; each runs on the headless emulator and through the translation, and the two
-// must print the same.
+// (every register with and without "/", constants, forward jumps and counted loops, S stops and a
+// first #INPUT) at every decimal wheel, with the shapes where the translation has gone wrong:
+// products and quotients by keyed powers of ten, answers of up to 24 characters (more than the
+// keyboard takes), -0, -0.0, a lone point and leading zeros, conditional jumps on values that are 0
+// or tiny, √ and ÷ chained on earlier remainders, exchanges of the split registers and loops that
+// run many times. Each program runs on the headless emulator and through the translation, and the
+// two must print the same, line for line and character for character.
 //
-// A program whose outputs differ is traced step by step on both sides, and its first divergence (a
-// step that prints otherwise, leaves a register otherwise, goes on elsewhere or ends otherwise) must
-// be one of the translation's documented limits (the README's list):
-// - digits: a register the step reads or writes holds a value of more than 15 significant digits
-//   on the machine (a double decides, or a remainder keeps the error of a quotient cut after its
-//   30-odd digits);
-// - constant text: before it, a constant gave M the value M already held, so that in QBasic M
-//   keeps its text where the machine holds the constant's digits;
-// - planted jump: the step is A/↑ followed by DV, DW, DY or DZ;
-// - long program: the program has more than 48 steps, and the machine prints what QBasic prints
-//   once every register is free for numbers and R* and RS act as in a program of 96 steps.
+// A program whose outputs differ is traced step by step on both sides and judged at its first
+// divergence: the first step that prints otherwise, ends otherwise, goes on elsewhere or leaves a
+// register with another value (the machine's text against the library's text, both read exactly).
+// The divergence must be one the README's list of what the translation does otherwise names, taken
+// as the README words it:
+// - the overflow test of +: the step adds, one side stops there with error 2, and the sum has more
+//   than 15 significant digits;
+// - a text with a blank after its point: the step is +, - or √ and A or the number it works on
+//   has a blank after its first character;
+// - a #INPUT answer, which the translation holds as a constant writes it: the machine, given that
+//   text in M instead of the keyed one, prints what the translation prints (or parts from it later
+//   by another rule);
+// - a constant that gave M the value M already held as a double, before the divergence;
+// - a planted jump: the step is A/↑ followed by DV, DW, DY or DZ;
+// - a long program: more than 48 steps, and the machine with every register free for numbers and
+//   the program length at most 96 prints what the translation prints (or parts from it later by
+//   another rule).
 // Any other difference fails the test with both outputs, the program and the diverging step.
 //
 // The generator writes only steps with at most one "/" (those with more have no table line), every
 // reference step once (a duplicate label is an error QBasic reports on loading), every jump to a
-// reference step that is there, and no #INPUT line; a planted jump only in a program too short to
-// reach the register areas, where the jump it plants is never run.
+// reference step that is there, and #INPUT answers that QBasic's INPUT reads as numbers; a planted
+// jump only in a program too short to reach the register areas, where the jump it plants is never
+// run.
 //
 // P101_RANDOM_PROGRAMS sets how many programs run (seeds from P101_RANDOM_FIRST_SEED, default 1);
-// P101_RANDOM_SHOW=1 also shows the classified differences.
+// P101_RANDOM_SHOW=1 also shows the differences a rule explains.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -41,6 +51,7 @@
 #include <vector>
 
 #include "cp437.h"
+#include "decimal/decimal.h"
 #include "emulator/step_notation.h"
 #include "qbasic_check.h"
 #include "support/temp_directory.h"
@@ -51,8 +62,9 @@ using namespace qbasic_check;
 using p101data::Cp437ToUtf8;
 using p101data::Utf8ToCp437;
 
+// By default as many programs as run in about 20 seconds; fewer under the sanitizers.
 #ifndef P101_RANDOM_PROGRAMS
-#define P101_RANDOM_PROGRAMS 3000
+#define P101_RANDOM_PROGRAMS 2700
 #endif
 
 int EnvironmentNumber(const char* name, int otherwise) {
@@ -109,20 +121,21 @@ struct Program {
   Lines answers;
 };
 
-// A number to key at an S stop.
-std::string Answer(Random& random) {
-  const int kind = random.Below(100);
-  if (kind < 5) return "0";
-  if (kind < 8) return "-0";
-  if (kind < 11) return "";
+std::string RandomDigits(Random& random, int count) {
+  std::string digits;
+  for (int i = 0; i < count; ++i) digits += static_cast<char>('0' + random.Below(10));
+  return digits;
+}
+
+// An ordinary number: 1 to 15 digits, a point after any of them or before them all with a zero in
+// front (0.0012), seldom leading zeros (007, kept as keyed), a sign.
+std::string OrdinaryNumber(Random& random) {
   const int length = random.Below(100);
   const int digits = length < 50   ? random.Between(1, 4)
                      : length < 85 ? random.Between(5, 10)
                                    : random.Between(11, 15);
-  std::string text;
-  for (int i = 0; i < digits; ++i) text += static_cast<char>('0' + random.Below(10));
+  std::string text = RandomDigits(random, digits);
   if (random.Chance(55)) {
-    // A point after any digit, or before them all with a zero in front (0.0012).
     const int point = random.Below(digits + 1);
     if (point == 0) {
       text = "0." + text;
@@ -130,7 +143,6 @@ std::string Answer(Random& random) {
       text.insert(static_cast<std::size_t>(point), ".");
     }
   }
-  // Seldom leading zeros before the point (007): the machine keeps them as keyed.
   if (!random.Chance(5)) {
     while (text.size() > 1 && text[0] == '0' && text[1] != '.') text.erase(0, 1);
   } else if (text.front() != '0') {
@@ -140,11 +152,73 @@ std::string Answer(Random& random) {
   return text;
 }
 
-// A constant's value: 1 to 11 digits, a point after any of them, a sign.
+// A power of ten from 0.000001 to 100000000, keyed as a factor or divisor.
+std::string PowerOfTen(Random& random) {
+  const int exponent = random.Between(-6, 8);
+  std::string text = exponent >= 0 ? "1" + std::string(static_cast<std::size_t>(exponent), '0')
+                                   : "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + "1";
+  if (random.Chance(10)) text = "0" + text;
+  if (random.Chance(25)) text = "-" + text;
+  return text;
+}
+
+// A value near zero: a point, up to 21 zeros and a few digits.
+std::string Tiny(Random& random) {
+  std::string text = "0." + std::string(static_cast<std::size_t>(random.Between(3, 21)), '0') +
+                     RandomDigits(random, random.Between(1, 3));
+  if (text.back() == '0') text.back() = '1';
+  if (random.Chance(50)) text = "-" + text;
+  return text;
+}
+
+// An entry of 16 to 24 characters, more than the 22 the keyboard takes at its upper end: digits, a
+// point or none, sometimes leading zeros.
+std::string LongEntry(Random& random) {
+  const int length = random.Between(16, 24);
+  std::string text = RandomDigits(random, length);
+  if (random.Chance(60)) text[static_cast<std::size_t>(random.Below(length))] = '.';
+  if (random.Chance(25)) {
+    const auto zeros = static_cast<std::size_t>(random.Between(1, 4));
+    text.replace(0, zeros, std::string(zeros, '0'));
+  }
+  if (random.Chance(30)) text = "-" + text;
+  return text;
+}
+
+// A number to key at an S stop at the wheel; seldom one that brings a sum to the overflow limit.
+std::string Answer(Random& random, int wheel) {
+  static const std::vector<std::string> kOdd = {"-0.0", ".",   "-.",    "0.", "-0.000",
+                                                "000",  "-00", "00.50", "-"};
+  const int kind = random.Below(100);
+  if (kind < 5) return "0";
+  if (kind < 8) return "-0";
+  if (kind < 11) return "";
+  if (kind < 14) return random.Pick(kOdd);
+  if (kind < 22) return PowerOfTen(random);
+  if (kind < 28) return Tiny(random);
+  if (kind < 36) return LongEntry(random);
+  if (kind < 37) return std::string(static_cast<std::size_t>(22 - wheel), '9');
+  return OrdinaryNumber(random);
+}
+
+// An answer to #INPUT: a number QBasic's INPUT reads, sometimes with trailing zeros after its point
+// or a bare point at its end.
+std::string InputAnswer(Random& random) {
+  std::string text = OrdinaryNumber(random);
+  if (random.Chance(20)) text += text.find('.') == std::string::npos ? "." : "0";
+  return text;
+}
+
+// A constant's value: 1 to 11 digits, a point after any of them, a sign; sometimes a power of ten.
 std::string ConstantValue(Random& random) {
+  if (random.Chance(15)) {
+    const int exponent = random.Between(-5, 6);
+    std::string text = exponent >= 0 ? "1" + std::string(static_cast<std::size_t>(exponent), '0')
+                                     : "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + "1";
+    return random.Chance(20) ? "-" + text : text;
+  }
   const int digits = random.Chance(50) ? random.Between(1, 3) : random.Between(1, 11);
-  std::string text;
-  for (int i = 0; i < digits; ++i) text += static_cast<char>('0' + random.Below(10));
+  std::string text = RandomDigits(random, digits);
   while (text.size() > 1 && text[0] == '0') text.erase(0, 1);
   const int point = random.Below(static_cast<int>(text.size()) + 1);
   if (point > 0 && point < static_cast<int>(text.size())) text.insert(static_cast<std::size_t>(point), ".");
@@ -152,15 +226,21 @@ std::string ConstantValue(Random& random) {
   return text;
 }
 
+int StepCount(const Lines& listing) {
+  return static_cast<int>(std::count_if(listing.begin(), listing.end(),
+                                        [](const std::string& step) { return step.front() != '#'; }));
+}
+
 class Generator {
  public:
-  explicit Generator(std::uint32_t seed) : random_(seed) {}
+  // Seeds that follow each other take the wheels in turn, so that any 16 of them meet every wheel.
+  explicit Generator(std::uint32_t seed) : random_(seed), wheel_(static_cast<int>(seed % 16)) {}
 
   // A program of at most the machine's 120 steps.
   Program Make() {
     for (;;) {
       Program program = Attempt();
-      if (program.listing.size() <= 120) return program;
+      if (StepCount(program.listing) <= 120) return program;
     }
   }
 
@@ -170,7 +250,7 @@ class Generator {
     loop_jumps_.clear();
     used_references_ = {"AV"};
     Program program;
-    program.wheel = random_.Between(0, 15);
+    program.wheel = wheel_;
     const int length = random_.Chance(10) ? random_.Between(50, 105) : random_.Between(6, 45);
     short_ = length < 40;
     // Counters of up to two loops, in registers nothing else writes and no program step occupies.
@@ -200,8 +280,9 @@ class Generator {
       prologue.insert(prologue.end(), {"S", "↓"});
     }
 
-    // Items: a body step, a constant, a loop's start and end, each a run of steps.
+    // Items: a body step or a short run of steps, a loop's start and end.
     std::vector<Lines> items;
+    tests_.clear();
     const int loops = static_cast<int>(counters.size());
     std::vector<int> loop_starts;
     for (int i = 0; i < loops; ++i) loop_starts.push_back(random_.Below(std::max(1, length - 12)));
@@ -227,34 +308,36 @@ class Generator {
         open_loop = -1;
         continue;
       }
-      items.push_back(BodyItem());
+      items.push_back(BodyItem(items.size()));
       steps += static_cast<int>(items.back().size());
     }
     if (open_loop >= 0) {
       items.push_back(LoopEnd(counters[static_cast<std::size_t>(open_loop)],
                               loop_jumps_[static_cast<std::size_t>(open_loop)]));
     }
+    AddTestJumps(items);
     AddForwardJumps(items);
 
-    program.listing = {"AV"};
+    const bool input = random_.Chance(5);
+    program.listing = input ? Lines{"#INPUT", "AV"} : Lines{"AV"};
+    // The number given to #INPUT, often printed, taken into A or stored (with its length test) first.
+    if (input && random_.Chance(75)) program.listing.push_back(random_.Pick(Lines{"M♦", "↓", "D/↑"}));
     program.listing.insert(program.listing.end(), prologue.begin(), prologue.end());
     for (const Lines& item : items) program.listing.insert(program.listing.end(), item.begin(), item.end());
     // Round again from AV, one answer a round.
     if (random_.Chance(30)) program.listing.insert(program.listing.end(), {"S", "V"});
     int stops = 0;
     for (const std::string& step : program.listing) stops += step.back() == 'S' && step != "RS";
+    if (input) program.answers.push_back(InputAnswer(random_));
     for (int i = 0, answers = std::min(24, 2 * stops + random_.Between(0, 3)); i < answers; ++i) {
-      program.answers.push_back(Answer(random_));
+      program.answers.push_back(Answer(random_, wheel_));
     }
     return program;
   }
 
-  Lines BodyItem() {
+  Lines BodyItem(std::size_t index) {
     const int kind = random_.Below(100);
-    if (kind < 5) {
-      const Lines steps = ConstantSteps(ConstantValue(random_));
-      return steps;
-    }
+    if (kind < 5) return ConstantSteps(ConstantValue(random_));
     if (kind == 5 && short_ && random_.Chance(20)) {
       // A planted jump: the machine writes a jump into a register's area, past the end of a short
       // program; QBasic reads a constant and stores it, never into a loop's counter.
@@ -262,6 +345,33 @@ class Generator {
       static const std::vector<std::string> kStores = {"D", "D/", "E", "E/", "F", "F/"};
       const std::string& store = random_.Pick(kStores);
       if (!WritesCounter(store)) return {"A/↑", random_.Pick(kJumps), store + "↑"};
+    }
+    if (kind < 9) {
+      // A factor or divisor keyed or written as a constant, often a power of ten.
+      Lines steps = random_.Chance(50) ? Lines{"S"} : ConstantSteps(ConstantValue(random_));
+      steps.push_back(random_.Chance(60) ? "x" : "÷");
+      return steps;
+    }
+    if (kind < 12) {
+      // Roots and quotients of earlier remainders.
+      static const std::vector<std::string> kChain = {"R√", "R÷", "√", "÷", "R/÷", "R/√", "R↓"};
+      Lines steps = {random_.Chance(50) ? "÷" : "√"};
+      for (int more = random_.Between(1, 3); more > 0; --more) steps.push_back(random_.Pick(kChain));
+      return steps;
+    }
+    if (kind < 15) {
+      // A number into a split register and exchanges with it and its other half.
+      const std::string& store = random_.Pick(kSplitRegisters);
+      const std::string& other = random_.Pick(kSplitRegisters);
+      if (!WritesCounter(store) && !WritesCounter(other)) {
+        loaded_.insert(store);
+        return {"S", store + "↑", other + "↨", store + "↨"};
+      }
+    }
+    if (kind < 18) {
+      // A product or difference of two answers, often 0 or tiny, that a conditional jump tests.
+      tests_.push_back(index);
+      return {"S", "↓", "S", random_.Chance(60) ? "x" : "-"};
     }
     for (;;) {
       int pick = random_.Below(TotalWeight());
@@ -295,14 +405,15 @@ class Generator {
   }
 
   // The end of a loop: the counter goes up by one, and the loop goes round again while the limit
-  // less the counter is above zero.
+  // less the counter is above zero. Some loops run many times.
   Lines LoopEnd(const std::string& counter, const std::string& jump) {
     Lines steps = {counter + "↓"};
     const Lines one = ConstantSteps("1");
     steps.insert(steps.end(), one.begin(), one.end());
     steps.insert(steps.end(), {"+", "M↨", counter + "↑"});
-    const Lines limit = ConstantSteps(std::to_string(random_.Between(1, 4)));
-    steps.insert(steps.end(), limit.begin(), limit.end());
+    const int limit = random_.Chance(15) ? random_.Between(10, 40) : random_.Between(1, 4);
+    const Lines steps_of_limit = ConstantSteps(std::to_string(limit));
+    steps.insert(steps.end(), steps_of_limit.begin(), steps_of_limit.end());
     steps.insert(steps.end(), {"M↨", counter + "-", jump});
     return steps;
   }
@@ -325,6 +436,26 @@ class Generator {
     return "";
   }
 
+  // The tested items end in a conditional jump forward, its reference before a later item or at the
+  // end. Conditional references run out after 16; an item past them is left without its jump.
+  void AddTestJumps(std::vector<Lines>& items) {
+    for (auto index = tests_.rbegin(); index != tests_.rend(); ++index) {
+      if (used_references_.size() >= 32) break;
+      std::string reference;
+      for (int tries = 0; tries < 64 && reference.empty(); ++tries) {
+        const JumpReference& row = kJumpReferenceTable[static_cast<std::size_t>(random_.Below(32))];
+        if (ClassifyJumpText(row.jump) != JumpKind::kConditionalJump) continue;
+        if (used_references_.insert(std::string(row.reference)).second) reference = row.reference;
+      }
+      if (reference.empty()) continue;
+      items[*index].push_back(JumpTo(Cp437ToUtf8(reference)));
+      const std::size_t to = *index + 1 +
+                             static_cast<std::size_t>(random_.Below(
+                                 static_cast<int>(std::min<std::size_t>(items.size() - *index, 4))));
+      items.insert(items.begin() + static_cast<std::ptrdiff_t>(to), Lines{Cp437ToUtf8(reference)});
+    }
+  }
+
   // Jumps forward over some items: the jump before an item, its reference before a later one.
   void AddForwardJumps(std::vector<Lines>& items) {
     for (int jumps = random_.Below(3); jumps > 0 && items.size() > 2; --jumps) {
@@ -341,18 +472,16 @@ class Generator {
   }
 
   Random random_;
+  int wheel_;
   bool short_ = true;
   std::set<std::string> loaded_;
   std::vector<std::string> counters_;
   std::vector<std::string> loop_jumps_;
+  std::vector<std::size_t> tests_;  // the items a conditional jump follows
   std::set<std::string> used_references_ = {"AV"};
 };
 
-// --- Classifying a difference ---
-
-enum class Limit { kDigits, kConstantText, kPlantedJump, kLongProgram, kNone };
-constexpr std::array<const char*, 5> kLimitNames = {"more than 15 digits", "constant text", "planted jump",
-                                                    "long program", "unexplained"};
+// --- Reading registers ---
 
 // Digits from the first non-zero one to the last non-zero one.
 int SignificantDigits(const std::string& text) {
@@ -365,25 +494,71 @@ int SignificantDigits(const std::string& text) {
   return static_cast<int>(digits.find_last_not_of('0') - first + 1);
 }
 
-std::optional<double> ValueOf(const std::string& text) {
+// A register's text as the machine's arithmetic reads it (leading blanks dropped, a blank inside
+// read as the digit 0), in canonical form; a text that is no number stays as it is.
+std::string ExactValue(const std::string& text) {
+  std::string x = text.substr(std::min(text.find_first_not_of(' '), text.size()));
+  for (char& c : x) {
+    if (c == ' ') c = '0';
+  }
+  const std::string digits = x.starts_with('-') ? x.substr(1) : x;
+  if (std::count(digits.begin(), digits.end(), '.') > 1 ||
+      digits.find_first_not_of(".0123456789") != std::string::npos) {
+    return text;
+  }
+  DecimalNormalize(x);
+  return x;
+}
+
+// QBasic's VAL: blanks skipped, the number the text begins with.
+double Val(const std::string& text) {
   std::string number;
   for (char c : text) {
     if (c != ' ') number += c;
   }
-  if (number.empty() || number.find_first_not_of("-.0123456789") != std::string::npos) return std::nullopt;
   return std::strtod(number.c_str(), nullptr);
 }
 
-// The machine's register and QBasic's double stand for the same number: QBasic's is the double
-// nearest the machine's when that has at most 15 significant digits, within the doubles' own error
-// otherwise.
-bool SameValue(const std::string& machine, double qbasic) {
-  const std::optional<double> value = ValueOf(machine);
-  if (!value) return false;
-  if (SignificantDigits(machine) <= 15) return *value == qbasic;
-  return std::fabs(*value - qbasic) <= 1e-13 * std::fabs(*value);
+// The machine's register and QBasic's hold the same number. QBasic's text is exact; only M's can
+// be stale (a constant and INPUT set M# alone), and then its double must be the one nearest the
+// machine's number.
+bool SameValue(std::size_t r, const std::string& machine, const QBasicArrival& qbasic) {
+  const std::string& text = qbasic.texts[r];
+  if (r == 0 && Val(text) != qbasic.registers[r]) return Val(machine) == qbasic.registers[r];
+  return ExactValue(machine) == ExactValue(text);
 }
 
+// The number keyed for #INPUT as the translation holds it: QBasic's double in 15 significant digits
+// when they give the same double, else in 16, without a blank, zeros in front or zeros after the
+// last decimal, with a "0" before a leading point.
+std::string AsTranslationHoldsInput(const std::string& answer) {
+  const double value = std::strtod(answer.c_str(), nullptr);
+  if (value == 0) return "0";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.14e", value);
+  if (std::strtod(text, nullptr) != value) std::snprintf(text, sizeof text, "%.15e", value);
+  // Mantissa digits and exponent into plain notation.
+  std::string mantissa(text, std::string(text).find('e'));
+  const int exponent = std::atoi(std::string(text).substr(mantissa.size() + 1).c_str());
+  const bool negative = mantissa.front() == '-';
+  std::string digits;
+  for (char c : mantissa) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  std::string plain;
+  if (exponent < 0) {
+    plain = "." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  } else if (exponent + 1 >= static_cast<int>(digits.size())) {
+    plain = digits + std::string(static_cast<std::size_t>(exponent + 1) - digits.size(), '0');
+  } else {
+    plain = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+            digits.substr(static_cast<std::size_t>(exponent + 1));
+  }
+  DecimalDisplayForm(plain);
+  return negative ? "-" + plain : plain;
+}
+
+// The registers a step (code page 437) reads or writes, for the report of a difference.
 int RegisterIndex(char letter, bool split) {
   switch (letter) {
     case 'M':
@@ -407,7 +582,6 @@ int RegisterIndex(char letter, bool split) {
   }
 }
 
-// The registers a step (code page 437) reads or writes.
 std::vector<int> Involved(const std::string& step) {
   const char op = step.back();
   const char letter = step.size() > 1 && step[0] != '/' ? step[0] : '\0';
@@ -446,24 +620,66 @@ std::vector<int> Involved(const std::string& step) {
   return involved;
 }
 
+// --- Judging a difference ---
+
+enum class Rule { kPlusOverflow, kBlankInside, kInput, kConstantText, kPlantedJump, kLongProgram, kNone };
+constexpr std::array<const char*, 7> kRuleNames = {"overflow test of + beyond 15 digits",
+                                                   "blank after the point",
+                                                   "#INPUT",
+                                                   "constant text",
+                                                   "planted jump",
+                                                   "long program",
+                                                   "unexplained"};
+
+// The register an arithmetic step works on: the one its letter loads into M, else M.
+std::size_t Operand(const std::string& step) {
+  const int named = step.size() < 2 ? -1 : RegisterIndex(step[0], step.size() == 3 && step[1] == '/');
+  return named < 0 ? 0 : static_cast<std::size_t>(named);
+}
+
+// A blank after the first character that is not one.
+bool BlankInside(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first != std::string::npos && text.find(' ', first) != std::string::npos;
+}
+
 struct TracedRun {
   Lines printed;
   std::vector<MachineArrival> trace;
+  std::array<std::string, kRegisters> last{};  // the registers as the run left them
 };
 
 struct Verdict {
-  Limit limit = Limit::kNone;
+  Rule rule = Rule::kNone;
   std::string detail;  // the diverging step and what differed
+};
+
+// Where the two runs part.
+struct Divergence {
+  std::size_t at = 0;  // the arrival of the diverging step
+  std::string what;
 };
 
 class Classifier {
  public:
   Classifier(const Program& program, const Lines& qbasic, const std::vector<QBasicArrival>& qbasic_trace)
       : qbasic_(qbasic) {
-    for (const std::string& step : program.listing) listing_.push_back(Utf8ToCp437(step));
+    // The machine numbers only the steps; QBasic has a line for a #INPUT too.
+    std::vector<int> steps_of_lines = {0};
+    for (const std::string& line : program.listing) {
+      if (line.front() == '#') {
+        steps_of_lines.push_back(0);
+        continue;
+      }
+      listing_.push_back(Utf8ToCp437(line));
+      steps_of_lines.push_back(static_cast<int>(listing_.size()));
+    }
     MarkSkippedSteps();
-    for (const QBasicArrival& arrival : qbasic_trace) {
-      if (!skipped_by_qbasic_[static_cast<std::size_t>(arrival.step)]) qbasic_trace_.push_back(arrival);
+    for (QBasicArrival arrival : qbasic_trace) {
+      arrival.step = steps_of_lines[static_cast<std::size_t>(arrival.step)];
+      if (arrival.step != 0 && !skipped_by_qbasic_[static_cast<std::size_t>(arrival.step)]) {
+        qbasic_trace_.push_back(arrival);
+      }
     }
   }
 
@@ -472,6 +688,16 @@ class Classifier {
     for (const MachineArrival& arrival : machine.trace) {
       if (!is_reference_[static_cast<std::size_t>(arrival.step)]) trace.push_back(arrival);
     }
+    const std::optional<Divergence> divergence = Find(machine, trace);
+    if (!divergence) {
+      return {Rule::kNone, "no diverging step found (machine " + std::to_string(trace.size()) +
+                               " steps, QBasic " + std::to_string(qbasic_trace_.size()) + ")"};
+    }
+    return Judge(machine, trace, *divergence);
+  }
+
+ private:
+  std::optional<Divergence> Find(const TracedRun& machine, const std::vector<MachineArrival>& trace) const {
     const std::size_t n = std::min(trace.size(), qbasic_trace_.size());
     for (std::size_t i = 1; i <= n; ++i) {
       const std::size_t step = i - 1;
@@ -482,35 +708,33 @@ class Classifier {
                     machine.printed.begin() + static_cast<std::ptrdiff_t>(machine_end));
       const Lines q(qbasic_.begin() + static_cast<std::ptrdiff_t>(qbasic_trace_[step].printed),
                     qbasic_.begin() + static_cast<std::ptrdiff_t>(qbasic_end));
-      std::string what;
+      Divergence d;
+      d.at = step;
       if (!SameOutput(m, q)) {
-        what = "prints otherwise";
+        d.what = "prints otherwise";
       } else if (last) {
-        if (trace.size() != qbasic_trace_.size()) what = "is the last step of one run only";
+        if (trace.size() == qbasic_trace_.size()) continue;
+        d.what = "is the last step of one run only";
       } else if (trace[i].step != qbasic_trace_[i].step) {
-        what = "goes on at step " + std::to_string(trace[i].step) + " on the machine, " +
-               std::to_string(qbasic_trace_[i].step) + " in QBasic";
+        d.what = "goes on at step " + std::to_string(trace[i].step) + " on the machine, " +
+                 std::to_string(qbasic_trace_[i].step) + " in QBasic";
       } else {
-        for (std::size_t r = 0; r < kRegisters && what.empty(); ++r) {
-          if (!SameValue(trace[i].registers[r], qbasic_trace_[i].registers[r])) {
-            char number[40];
-            std::snprintf(number, sizeof number, "%.17g", qbasic_trace_[i].registers[r]);
-            what = std::string("leaves ") + kRegisterNames[r] + " [" + Cp437ToUtf8(trace[i].registers[r]) +
-                   "] on the machine, " + number + " in QBasic";
-          }
+        for (std::size_t r = 0; r < kRegisters && d.what.empty(); ++r) {
+          if (SameValue(r, trace[i].registers[r], qbasic_trace_[i])) continue;
+          char number[40];
+          std::snprintf(number, sizeof number, "%.17g", qbasic_trace_[i].registers[r]);
+          d.what = std::string("leaves ") + kRegisterNames[r] + " [" + Cp437ToUtf8(trace[i].registers[r]) +
+                   "] on the machine, " + number + " [" + qbasic_trace_[i].texts[r] + "] in QBasic";
         }
+        if (d.what.empty()) continue;
       }
-      if (!what.empty()) {
-        return Judge(trace, step,
-                     "step " + std::to_string(trace[step].step) + " " +
-                         Cp437ToUtf8(listing_[static_cast<std::size_t>(trace[step].step - 1)]) + " " + what);
-      }
+      d.what = "step " + std::to_string(trace[step].step) + " " +
+               Cp437ToUtf8(listing_[static_cast<std::size_t>(trace[step].step - 1)]) + " " + d.what;
+      return d;
     }
-    return {Limit::kNone, "no diverging step found (machine " + std::to_string(trace.size()) +
-                              " steps, QBasic " + std::to_string(qbasic_trace_.size()) + ")"};
+    return std::nullopt;
   }
 
- private:
   // Reference steps, which a jump passes over on the machine and lands on in QBasic, count on
   // neither side; the digit steps of a constant only in QBasic, which has a line for each.
   void MarkSkippedSteps() {
@@ -537,39 +761,53 @@ class Classifier {
     }
   }
 
-  Verdict Judge(const std::vector<MachineArrival>& trace, std::size_t at, std::string detail) const {
+  Verdict Judge(const TracedRun& machine, const std::vector<MachineArrival>& trace,
+                const Divergence& d) const {
+    const std::size_t at = d.at;
     const int number = trace[at].step;
     const std::string& step = listing_[static_cast<std::size_t>(number - 1)];
-    const std::vector<int> involved = Involved(step);
-    detail += "; before it, on the machine and in QBasic:";
-    for (int r : involved) {
+    const char op = step.back();
+    std::string detail = d.what + "; before it, on the machine and in QBasic:";
+    for (int r : Involved(step)) {
       const auto i = static_cast<std::size_t>(r);
       char number_text[40];
       std::snprintf(number_text, sizeof number_text, "%.17g", qbasic_trace_[at].registers[i]);
       detail += std::string(" ") + kRegisterNames[i] + " [" + Cp437ToUtf8(trace[at].registers[i]) + "] " +
                 number_text + " [" + qbasic_trace_[at].texts[i] + "]";
     }
+    const auto& after = at + 1 < trace.size() ? trace[at + 1].registers : machine.last;
+
     if (step == kConstantStart && static_cast<std::size_t>(number) < listing_.size()) {
       const std::string& next = listing_[static_cast<std::size_t>(number)];
-      if (next == "DV" || next == "DW" || next == "DY" || next == "DZ") return {Limit::kPlantedJump, detail};
+      if (next == "DV" || next == "DW" || next == "DY" || next == "DZ") return {Rule::kPlantedJump, detail};
     }
-    for (int r : involved) {
-      for (std::size_t k = at; k <= std::min(at + 1, trace.size() - 1); ++k) {
-        if (SignificantDigits(trace[k].registers[static_cast<std::size_t>(r)]) > 15)
-          return {Limit::kDigits, detail};
-      }
+    if (op == '+' && SignificantDigits(after[2]) > 15 && StopsWithOverflow(machine, trace, at)) {
+      return {Rule::kPlusOverflow, detail};
+    }
+    const auto& before = trace[at].registers;
+    if ((op == '+' || op == '-' || op == kRoot) &&
+        (BlankInside(before[Operand(step)]) || BlankInside(before[1]))) {
+      return {Rule::kBlankInside, detail};
     }
     for (std::size_t k = 0; k < at; ++k) {
-      const std::string& before = trace[k].registers[0];
-      const std::string& after = trace[k + 1].registers[0];
-      const std::optional<double> old_value = ValueOf(before);
-      const std::optional<double> new_value = ValueOf(after);
-      if (listing_[static_cast<std::size_t>(trace[k].step - 1)] == kConstantStart && before != after &&
-          old_value && new_value && *old_value == *new_value) {
-        return {Limit::kConstantText, detail};
+      const std::string& m_before = trace[k].registers[0];
+      const std::string& m_after = trace[k + 1].registers[0];
+      if (listing_[static_cast<std::size_t>(trace[k].step - 1)] == kConstantStart && m_before != m_after &&
+          Val(m_before) == Val(m_after)) {
+        return {Rule::kConstantText, detail};
       }
     }
-    return {Limit::kNone, detail};
+    return {Rule::kNone, detail};
+  }
+
+  // One side stops with error 2 at the step: the lines it prints from there end with the error.
+  bool StopsWithOverflow(const TracedRun& machine, const std::vector<MachineArrival>& trace,
+                         std::size_t at) const {
+    const auto ends_with_overflow = [](const Lines& lines, std::size_t from) {
+      return lines.size() == from + 1 && lines.back() == "Errore: 2 ";
+    };
+    return ends_with_overflow(machine.printed, trace[at].printed) ||
+           ends_with_overflow(qbasic_, qbasic_trace_[at].printed);
   }
 
   const Lines& qbasic_;
@@ -579,9 +817,14 @@ class Classifier {
   std::vector<QBasicArrival> qbasic_trace_;
 };
 
-void FreeEveryRegister(Machine& m) {
-  m.ProgramInRegisters = kTrue;
-  m.ProgramLength = std::min<int16_t>(m.ProgramLength, 96);
+TracedRun RunOnMachine(const Case& c, const std::function<void(Machine&)>& adjust = {}) {
+  TracedRun run;
+  MachineRun machine(c.wheel);
+  run.printed = machine.Run(c, Loading::kPlace, &run.trace, adjust);
+  const Machine& m = machine.machine();
+  std::copy(m.RegisterSet.begin(), m.RegisterSet.end(), run.last.begin());
+  run.last[kRegisters - 1] = m.RegisterRExtension;
+  return run;
 }
 
 std::string Describe(std::uint32_t seed, const Program& program, const Lines& machine, const Lines& qbasic,
@@ -601,42 +844,50 @@ TEST(QBasicRandomPrograms, PrintWhatTheMachinePrintsOrDifferOnlyByADocumentedLim
   const auto first = static_cast<std::uint32_t>(EnvironmentNumber("P101_RANDOM_FIRST_SEED", 1));
   const bool show = EnvironmentNumber("P101_RANDOM_SHOW", 0) != 0;
   test_support::DataWorkingDirectory working("p101-random");
-  std::array<int, kLimitNames.size()> differing{};
+  std::array<int, kRuleNames.size()> differing{};
   for (std::uint32_t seed = first; seed < first + static_cast<std::uint32_t>(count); ++seed) {
     const Program program = Generator(seed).Make();
     const Case c{"seed " + std::to_string(seed), program.wheel, program.listing, program.answers};
     const Translated translated = Translate(c);
     std::vector<QBasicArrival> qbasic_trace;
     const Lines qbasic = RunTranslation(translated, c, &qbasic_trace);
-    TracedRun machine;
-    machine.printed = MachineRun(c.wheel).Run(c, Loading::kPlace, &machine.trace);
+    const TracedRun machine = RunOnMachine(c);
     if (translated.untranslated.empty() && SameOutput(machine.printed, qbasic)) continue;
 
-    const Classifier classifier(program, qbasic, qbasic_trace);
     Verdict verdict;
     if (translated.untranslated.empty()) {
-      verdict = classifier.Classify(machine);
-      if (program.listing.size() > 48) {
-        TracedRun free;
-        free.printed = MachineRun(c.wheel).Run(c, Loading::kPlace, &free.trace, FreeEveryRegister);
-        verdict = SameOutput(free.printed, qbasic) ? Verdict{Limit::kLongProgram, verdict.detail}
-                                                   : classifier.Classify(free);
+      // The machine as the whole-program rules model the translation, when they apply.
+      const bool long_program = StepCount(program.listing) > 48;
+      const bool input = program.listing.front() == "#INPUT";
+      const std::string input_text = input ? AsTranslationHoldsInput(program.answers.front()) : "";
+      const auto modelled = [&](Machine& m) {
+        if (long_program) {
+          m.ProgramInRegisters = kTrue;
+          m.ProgramLength = std::min<int16_t>(m.ProgramLength, 96);
+        }
+        if (input) m.M() = input_text;
+      };
+      const TracedRun judged = long_program || input ? RunOnMachine(c, modelled) : machine;
+      if (SameOutput(judged.printed, qbasic)) {
+        verdict.rule = long_program ? Rule::kLongProgram : Rule::kInput;
+      } else {
+        verdict = Classifier(program, qbasic, qbasic_trace).Classify(judged);
       }
     }
-    ++differing[static_cast<std::size_t>(verdict.limit)];
-    if (verdict.limit == Limit::kNone) {
-      ADD_FAILURE() << "a difference no limit explains: " << verdict.detail << "\n"
+    ++differing[static_cast<std::size_t>(verdict.rule)];
+    if (verdict.rule == Rule::kNone) {
+      ADD_FAILURE() << "a difference no rule explains: " << verdict.detail << "\n"
                     << Describe(seed, program, machine.printed, qbasic, translated.untranslated);
     } else if (show) {
-      std::cout << kLimitNames[static_cast<std::size_t>(verdict.limit)] << ": " << verdict.detail << "\n"
+      std::cout << kRuleNames[static_cast<std::size_t>(verdict.rule)] << ": " << verdict.detail << "\n"
                 << Describe(seed, program, machine.printed, qbasic, translated.untranslated);
     }
   }
   int total = 0;
   for (int n : differing) total += n;
   std::cout << count << " random programs, " << count - total << " print alike";
-  for (std::size_t i = 0; i < kLimitNames.size(); ++i)
-    std::cout << ", " << differing[i] << " " << kLimitNames[i];
+  for (std::size_t i = 0; i < kRuleNames.size(); ++i)
+    std::cout << ", " << differing[i] << " " << kRuleNames[i];
   std::cout << "\n";
 }
 

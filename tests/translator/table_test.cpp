@@ -126,14 +126,14 @@ TEST_F(CommittedTable, KeysAreExactlyTheRecordableSteps) {
 
 TEST_F(CommittedTable, EveryJumpGoesToTheLabelOfItsReferenceStep) {
   const std::regex label(R"(^([A-Z][A-Z0-9]*):$)");
-  const std::regex jump(R"(^(IF A# > 0 THEN )?GOTO ([A-Z][A-Z0-9]*)$)");
+  const std::regex jump(R"(^(IF Positive% THEN )?GOTO ([A-Z][A-Z0-9]*)$)");
   std::set<std::string> labels;
   for (const JumpReference& row : kJumpReferenceTable) {
     std::smatch m;
     const std::string defined = TextOf(std::string(row.reference));
     ASSERT_TRUE(std::regex_match(defined, m, label)) << row.reference << ": " << defined;
     EXPECT_TRUE(labels.insert(m[1]).second) << "label used twice: " << m[1];
-    // The jump is the line's last statement (a conditional one may put A's text right first).
+    // The jump is the line's last statement.
     const Lines statements = Statements(TextOf(std::string(row.jump)));
     const std::string jumping = statements.back().substr(statements.back().find_first_not_of(' '));
     std::smatch j;
@@ -186,8 +186,10 @@ TEST_F(CommittedTable, LibrariesDeclareDefineAndInitialiseWhatTheTableUses) {
     for (const std::string& name : Matches(code, function_use)) {
       EXPECT_TRUE(functions.count(name)) << key << ": " << name;
     }
+    // A name with neither brackets nor a definition as a FUNCTION is a variable.
     for (const std::string& name : Matches(code, variable)) {
-      EXPECT_TRUE(initialised.count(name)) << key << ": " << name << " is never initialised";
+      EXPECT_TRUE(initialised.count(name) || functions.count(name))
+          << key << ": " << name << " is never initialised";
     }
   }
 }
