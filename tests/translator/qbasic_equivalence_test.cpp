@@ -286,7 +286,7 @@ TEST(QBasicEquivalence, DocumentedDifferencesPrintAsTheReadmeSays) {
        4,
        With({"AV", "S", "↓"}, With(ConstantSteps("0.01"), {"x", "A♦", "S", "-", "A♦"})),
        {"3", "0.02"},
-       {"0. 300 A♦", "-1.9900 A♦"},
+       {"0. 300 A♦", "-0.9900 A♦"},
        {"0. 300 A♦", "0.0100 A♦"}},
       {"#INPUT without its zeros in front", 2, {"#INPUT", "AV", "M♦"}, {"0012"}, {"0012  ♦"}, {"12  ♦"}},
       {"#INPUT without its zero after the point",
