@@ -64,7 +64,7 @@ using p101data::Utf8ToCp437;
 
 // By default as many programs as run in about 20 seconds; fewer under the sanitizers.
 #ifndef P101_RANDOM_PROGRAMS
-#define P101_RANDOM_PROGRAMS 2700
+#define P101_RANDOM_PROGRAMS 3000
 #endif
 
 int EnvironmentNumber(const char* name, int otherwise) {
