@@ -54,10 +54,17 @@ bool IsClick(const Machine& m, int row, int column) {
 
 void Emulator::OpenFullWindow(int menu_row) {
   MouseFunction(2);
-  PaintAttributes(menu_row, menu_row, 61, 77, 7);
-  BusyWait(0.4f);
-  page_.SetPalette(3, 3);
-  page_.Save(kScreenCopy);
+  WithMenuRowMarked(menu_row, [&] {
+    BusyWait(0.4f);
+    page_.SetPalette(3, 3);
+    try {
+      page_.Save(kScreenCopy);
+    } catch (const platform::RuntimeError&) {
+      // The window does not open: the calculator keeps its own colours.
+      page_.SetPalette(3, 63);
+      throw;
+    }
+  });
 }
 
 void Emulator::CloseFullWindow(int menu_row) {

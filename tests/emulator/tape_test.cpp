@@ -1,5 +1,7 @@
 // The paper tape: notation of printed steps, the feed, sounds, the tape and debug files, a fresh tape
 // and the files in the text editor.
+#include <array>
+
 #include "emulator_access.h"
 #include "emulator_fixture.h"
 #include "support/fake_programs.h"
@@ -333,12 +335,13 @@ TEST_F(TapeTest, AnEditorThatCannotOpenTheFileBeepsAndSaysWhy) {
   test_support::SetEditor(nullptr);
 }
 
-// An editor item whose screen copy cannot be written fails before the editor runs: the page is as
-// it was, its menu row in the menu's colours again.
+// A menu item whose screen copy cannot be written fails before its editor runs or its window opens:
+// the page is as it was, its menu row in the menu's colours again, the palette the calculator's.
 TEST_F(TapeTest, AnEditorItemWhoseScreenCopyCannotBeWrittenGivesThePageBack) {
-  for (const char* code : {"#", "$"}) {
+  for (const char* code : {"#", "$", "@", "\\"}) {
     SCOPED_TRACE(code);
     const std::vector<std::uint8_t> before = OpenMenuAfterALine();
+    const std::array<std::uint8_t, 16> palette = page().Palette();
     std::filesystem::create_directory("p101.$$$");
     host().ClearEvents();
     testing::internal::CaptureStderr();
@@ -347,6 +350,7 @@ TEST_F(TapeTest, AnEditorItemWhoseScreenCopyCannotBeWrittenGivesThePageBack) {
               "TERVALO: error 75 (Path/File access error): p101.$$$\n");
     EXPECT_TRUE(EventsStartingWith("run").empty());
     EXPECT_EQ(std::vector<std::uint8_t>(page().Bytes().begin(), page().Bytes().end()), before);
+    EXPECT_EQ(page().Palette(), palette);
     EXPECT_TRUE(host().PointerVisible());
     std::filesystem::remove("p101.$$$");
   }
