@@ -22,8 +22,8 @@
 #include <GL/freeglut.h>
 // clang-format on
 
-#include "platform/window/glut_host.h"
 #include "platform/scripted_host.h"
+#include "platform/window/glut_host.h"
 
 namespace {
 

@@ -26,7 +26,9 @@ LockResult LockAsNamed(int descriptor, const std::string& path);
 // Writes the bytes as the whole file (name resolved as files.h says) and holds it until DeleteFile
 // deletes it or the program ends; the program's own held file is written again. A file that another
 // running program holds is left as it is and fails with 75, its subject the name and " (in use by
-// another program)". A write that fails removes the file. Otherwise the failures of WriteFileBytes.
+// another program)". A write that fails removes the file. A missing directory fails with 76, a file
+// that cannot be created with 75, an output nobody takes with 68, a failed write with 61 or 57 as
+// files.h says.
 void WriteHeldFile(std::string_view name, std::string_view bytes);
 
 // Gives up the hold of the file (its device and inode), if this program holds it; DeleteFile calls

@@ -228,7 +228,7 @@ void ReplaceFile(std::string_view name, std::string_view bytes) {
   }
   // Still held while it is renamed: a start-up cannot take it in between.
   if (rename(replacement.path().c_str(), target.c_str()) != 0) {
-    Fail(errno == ENOSPC || errno == EDQUOT ? kDiskFull : kPathFileAccessError, name);
+    Fail(NoRoom(errno) ? kDiskFull : kPathFileAccessError, name);
   }
   replacement.Placed();
   SyncDirectory(ParentOf(target));

@@ -1,6 +1,5 @@
 #include "platform/files/whole_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,26 +27,6 @@ std::string ReadFileBytes(std::string_view name, std::size_t limit) {
   }
   close(descriptor);
   return bytes;
-}
-
-namespace {
-
-int CreateFile(const std::string& path, std::string_view name) {
-  return OpenForWriting(path, O_CREAT | O_TRUNC, name);
-}
-
-}  // namespace
-
-void WriteFileBytes(std::string_view name, std::string_view bytes) {
-  int descriptor = CreateFile(ResolvePath(name), name);
-  std::size_t written = 0;
-  bool whole = WriteAll(descriptor, bytes, written);
-  int error_code = errno;
-  if (close(descriptor) != 0 && whole) {
-    whole = false;
-    error_code = errno;
-  }
-  if (!whole) Fail(WriteError(error_code), name);
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// Whole-file reads and writes with the classic error numbers, for the page and the hosts.
+// Whole-file reads with the classic error numbers, for the page and the hosts.
 #pragma once
 
 #include <cstddef>
@@ -11,9 +11,5 @@ namespace platform {
 // no regular file, fails with 53, a missing directory with 76, an unreadable file with 75, a
 // failed read with 57.
 std::string ReadFileBytes(std::string_view name, std::size_t limit);
-
-// Creates or empties the file and writes the bytes. A missing directory fails with 76, a file
-// that cannot be created with 75, a failed write with 61 or 57 as files.h says.
-void WriteFileBytes(std::string_view name, std::string_view bytes);
 
 }  // namespace platform

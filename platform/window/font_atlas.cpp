@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/text/cp437.h"
 #include "platform/runtime_error.h"
+#include "platform/text/cp437.h"
 
 namespace platform {
 namespace {

@@ -16,11 +16,11 @@
 #include <optional>
 #include <thread>
 
-#include "platform/text/cp437.h"
 #include "platform/files/files.h"
-#include "platform/window/picture.h"
-#include "platform/runtime_error.h"
 #include "platform/process/shell.h"
+#include "platform/runtime_error.h"
+#include "platform/text/cp437.h"
+#include "platform/window/picture.h"
 
 namespace platform {
 namespace {

@@ -30,9 +30,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/sound/audio_output.h"
 #include "platform/window/font_atlas.h"
-#include "platform/host.h"
 #include "platform/window/mouse_presses.h"
 #include "platform/window/page_renderer.h"
 #include "platform/window/x_window_watch.h"

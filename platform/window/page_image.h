@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/window/font_atlas.h"
 #include "platform/text/text_page.h"
+#include "platform/window/font_atlas.h"
 
 namespace platform {
 

@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/text/text_page.h"
 #include "platform/window/font_atlas.h"
 #include "platform/window/mouse_presses.h"
 #include "platform/window/page_image.h"
-#include "platform/text/text_page.h"
 
 namespace platform {
 

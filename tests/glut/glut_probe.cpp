@@ -34,8 +34,8 @@
 #include <string_view>
 
 #include "platform/files/files.h"
-#include "platform/window/glut_host.h"
 #include "platform/runtime_error.h"
+#include "platform/window/glut_host.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/files/descriptors.h"
+#include "platform/files/held_files.h"
 #include "platform/files/replacement.h"
 #include "platform/files/whole_file.h"
 #include "platform/runtime_error.h"
@@ -269,7 +270,7 @@ TEST_F(FilesTest, AFifoOutputNeverBlocksNorEndsTheProgram) {
   ASSERT_EQ(setenv("P101_LPT1", "p101tape.prn", 1), 0);
   EXPECT_EQ(ErrorOf([&] { files_.Open(2, "p101tape.prn", FileMode::kAppend); }), kDeviceUnavailable);
   EXPECT_EQ(ErrorOf([&] { files_.Open(4, "LPT1:", FileMode::kOutput); }), kDeviceUnavailable);
-  EXPECT_EQ(ErrorOf([&] { WriteFileBytes("p101tape.prn", "screen"); }), kDeviceUnavailable);
+  EXPECT_EQ(ErrorOf([&] { WriteHeldFile("p101tape.prn", "screen"); }), kDeviceUnavailable);
 
   const int reader = open("p101tape.prn", O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
@@ -518,7 +519,7 @@ TEST_F(FilesTest, ANewFileWithoutRoomGivesWayToAWriteInPlace) {
     if (c.no_inode) {
       ASSERT_GT(disk.UseUpInodes(), 0);
     }
-    ASSERT_NE(ErrorOf([] { WriteFileBytes("disk\\probe", "x"); }), 0) << "the disk is not full";
+    ASSERT_NE(ErrorOf([] { WriteHeldFile("disk\\probe", "x"); }), 0) << "the disk is not full";
 
     EXPECT_EQ(ErrorOf([&] { ReplaceFile("disk\\p101.inf", c.new_bytes); }), c.error);
     EXPECT_EQ(ReadFile("disk/p101.inf"), c.error == 0 ? c.new_bytes : old_bytes);

@@ -14,9 +14,9 @@
 namespace platform {
 namespace {
 
-using ::testing::ElementsAre;
 using test_support::ReadFile;
 using test_support::WriteFile;
+using ::testing::ElementsAre;
 
 // The emulator's wait: polls the timer until more than `seconds` have passed, across midnight.
 void BusyWait(Host& host, float seconds) {
