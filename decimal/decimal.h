@@ -98,7 +98,8 @@ void DecimalIntPart(std::string& x);
 void DecimalFracPart(std::string& x);
 // x cut to its first DecimalPrecision + 1 characters, whatever they are.
 void DecimalTruncate(std::string& x);
-// x multiplied by ten to the power n, exactly, in canonical form.
+// x multiplied by ten to the power n, exactly, in canonical form; a leading
+// blank stays only where it stays the first character (see below).
 void DecimalShift(std::string& x, int16_t n);
 
 // x becomes its mantissa digits (no sign, point or leading zeros; a leading
@@ -106,6 +107,9 @@ void DecimalShift(std::string& x, int16_t n);
 // s the sign 1 or -1. Trailing zeros are removed when strip is not 0.
 void DecimalToMantissa(std::string& x, int16_t& e, int16_t& s, int16_t strip);
 // The mantissa digits m with exponent e and sign s become canonical text.
+// A leading blank of m stays in front of a non-negative value whose point
+// comes after it; one that would land after the point or behind the sign
+// becomes the digit 0 it reads as, and the zeros in front then go.
 void DecimalFromMantissa(std::string& m, int16_t e, int16_t s);
 // Length of m minus e minus 1: the digits after the point when m is
 // written out with exponent e (negative left of the units place).
@@ -139,7 +143,8 @@ void DecimalAddSmall(std::string& x, int16_t n);
 // ---- Multiplication and division -----------------------------------------
 
 // c := a * b, exact, canonical. When b is zero or +-10^k, a and b are
-// untouched (and a leading blank of a stays in c); otherwise both come
+// untouched (and a leading blank of a stays in c where DecimalShift keeps
+// it); otherwise both come
 // back as DecimalNormalize of their text.
 void DecimalMultiply(std::string& a, std::string& b, std::string& c);
 // c := a / b cut after DecimalPrecision + (digits of b) quotient digits

@@ -21,10 +21,10 @@ bool IsZeroValue(const std::string& digits) { return digits.find_first_of("12345
 // product or quotient by plus or minus a power of ten.
 void ShiftBySign(const std::string& a, int16_t shift, int16_t sign, std::string& c) {
   c = a;
-  const int16_t s = DecimalSign(c);
-  if (s == -1) DecimalAbs(c);
-  DecimalShift(c, shift);
-  if (s != sign && c != "0") c.insert(0, 1, '-');
+  int16_t e;
+  int16_t s;
+  DecimalToMantissa(c, e, s, 0);
+  DecimalFromMantissa(c, static_cast<int16_t>(e + shift), s == sign ? 1 : -1);
 }
 
 // Sets DecimalPrecision for the length of a scope and puts the saved value

@@ -171,6 +171,9 @@ void DecimalToMantissa(std::string& x, int16_t& e, int16_t& s, int16_t strip) {
 }
 
 void DecimalFromMantissa(std::string& m, int16_t e, int16_t s) {
+  // A keyed number's blank stays only as the first character: put after the point or behind a sign
+  // it is the zero digit it reads as.
+  if (!m.empty() && m[0] == ' ' && (e < 0 || s == -1)) m[0] = '0';
   const int n = static_cast<int>(m.size());
   if (m.empty() || m == "0") {
     m.assign(1, '0');

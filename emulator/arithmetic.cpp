@@ -145,7 +145,6 @@ void Emulator::MultiplicationHandler() {
   std::string a_before = m.A();
   std::string product;
   DecimalMultiply(m.A(), m.M(), product);
-  if (product.size() >= 2 && product[0] == '-' && product[1] == ' ') product.erase(1, 1);
   if (DecimalGreater(product, m.OverflowLimit)) {
     ArithmeticError(2);
   } else {
