@@ -149,6 +149,56 @@ TEST(QBasicEquivalence, IssueCases) {
   });
 }
 
+// A product or quotient by a power of ten moves the point of the other factor's text: a keyed
+// number's blank stays in front of it, or is the digit 0 where it would come after the point or after
+// the sign. Both sides print these lines.
+TEST(QBasicEquivalence, KeyedNumbersByPowersOfTenPrintNoBlankInside) {
+  struct Printed {
+    Case c;
+    Lines lines;
+  };
+  const Lines percent = With({"AV", "S", "↓"}, ConstantSteps("0.01"));
+  const std::vector<Printed> cases = {
+      {{"keyed 5 times a constant 0.01", 4, With(percent, {"x", "A♦"}), {"5"}}, {"0.0500 A♦"}},
+      {{"then minus a keyed 0.02", 4, With(percent, {"x", "S", "-", "A♦"}), {"3", "0.02"}}, {"0.0100 A♦"}},
+      {{"then divided by a keyed 1", 4, With(percent, {"x", "S", "÷", "A♦"}), {"3", "1"}}, {"0.0300 A♦"}},
+      {{"keyed 5 times a constant 0.1",
+        4,
+        With(With({"AV", "S", "↓"}, ConstantSteps("0.1")), {"x", "A♦", "R♦"}),
+        {"5"}},
+       {"0.5000 A♦", ".5 R♦"}},
+      {{"keyed 6 times a keyed -0.0001", 6, {"AV", "S", "↓", "S", "x", "A♦", "R♦"}, {"6", "-0.0001"}},
+       {"-0.000600 A♦", "-0.0006 R♦"}},
+      {{"keyed 5 times a constant -10",
+        2,
+        With(With({"AV", "S", "↓"}, ConstantSteps("-10")), {"x", "A♦", "R♦"}),
+        {"5"}},
+       {"-50.00 A♦", "-50 R♦"}},
+      {{"keyed 6 times a keyed -0.0001, divided by a constant 10000000",
+        12,
+        With({"AV", "S", "↓", "S", "x"}, With(ConstantSteps("10000000"), {"÷", "A♦", "R♦"})),
+        {"6", "-0.0001"}},
+       {"-0.000000000060 A♦", "0 R♦"}},
+      {{"keyed 6 times a keyed -0.0001, divided by a keyed 10000000",
+        4,
+        {"AV", "S", "↓", "S", "x", "S", "÷", "A♦", "R♦"},
+        {"6", "-0.0001", "10000000"}},
+       {"0.0000 A♦", "-0.0006 R♦"}},
+  };
+  std::vector<Case> both;
+  for (const Printed& p : cases) {
+    test_support::DataWorkingDirectory working("p101-qbasic");
+    Lines machine = MachineRun(p.c.wheel).Run(p.c, Loading::kKeys);
+    for (std::string& line : machine) {
+      line = p101data::Cp437ToUtf8(TrimRight(line));
+      line.erase(0, line.find_first_not_of(' '));
+    }
+    EXPECT_EQ(machine, p.lines) << p.c.name;
+    both.push_back(p.c);
+  }
+  ExpectSameOutput(both);
+}
+
 TEST(QBasicEquivalence, ExampleCards) {
   const auto card = [](int number) {
     const Lines lines = test_support::ReadCrLfLines(test_support::DataDirectory() / "schede" /
@@ -282,12 +332,6 @@ TEST(QBasicEquivalence, DocumentedDifferencesPrintAsTheReadmeSays) {
        {"9999999999999999999999", "10001"},
        {"Errore: 2"},
        {"10000000000000000010000 A♦"}},
-      {"subtraction of a text with a blank after its point",
-       4,
-       With({"AV", "S", "↓"}, With(ConstantSteps("0.01"), {"x", "A♦", "S", "-", "A♦"})),
-       {"3", "0.02"},
-       {"0. 300 A♦", "-0.9900 A♦"},
-       {"0. 300 A♦", "0.0100 A♦"}},
       {"#INPUT without its zeros in front", 2, {"#INPUT", "AV", "M♦"}, {"0012"}, {"0012  ♦"}, {"12  ♦"}},
       {"#INPUT without its zero after the point",
        2,
