@@ -67,7 +67,8 @@ MachineRun::MachineRun(int wheel) {
 }
 
 Lines MachineRun::Run(const Case& c, Loading loading, std::vector<MachineArrival>* trace,
-                      const std::function<void(Machine&)>& adjust) {
+                      const std::function<void(Machine&)>& adjust,
+                      const std::function<void(Machine&, int)>& at_step) {
   Machine& m = emulator_.machine();
   if (loading == Loading::kKeys) {
     Click('r');
@@ -88,10 +89,10 @@ Lines MachineRun::Run(const Case& c, Loading loading, std::vector<MachineArrival
   if (c.listing.front() == "#INPUT") KeyNumber(c.answers.at(next_answer++));
   if (adjust) adjust(m);
   Lines printed;
-  Start('V', printed, trace);
+  Start('V', printed, trace, at_step);
   while (next_answer < c.answers.size() && Waiting()) {
     KeyNumber(c.answers[next_answer++]);
-    Start('S', printed, trace);
+    Start('S', printed, trace, at_step);
   }
   if (m.ErrorState != 0) printed.push_back("Errore: " + std::to_string(m.ErrorState) + " ");
   if (m.Running != kFalse) printed.push_back(kStillRunning);
@@ -119,14 +120,16 @@ void MachineRun::KeyNumber(const std::string& number) {
 }
 
 // The manual key prints a line of its own; the run's lines follow it.
-void MachineRun::Start(char key, Lines& printed, std::vector<MachineArrival>* trace) {
+void MachineRun::Start(char key, Lines& printed, std::vector<MachineArrival>* trace,
+                       const std::function<void(Machine&, int)>& at_step) {
   Click(key);
   const std::size_t first = TapeLineCount();
-  const Machine& m = emulator_.machine();
+  Machine& m = emulator_.machine();
   steps_begun_ = 0;
   for (int pass = 0; pass < kPassLimit && m.Running != kFalse; ++pass) {
     const int step = StepBegun(m);
     steps_begun_ += step != 0;
+    if (at_step && step != 0) at_step(m, step);
     if (trace != nullptr && step != 0) {
       MachineArrival arrival;
       arrival.step = step;

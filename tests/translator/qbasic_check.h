@@ -71,9 +71,11 @@ class MachineRun {
 
   // Loads the listing, starts it with V and answers its S stops; the printed lines and the ending.
   // With `trace`, every step's beginning is appended to it. `adjust` may change the machine
-  // between loading (and keying the answer of a first "#INPUT") and starting.
+  // between loading (and keying the answer of a first "#INPUT") and starting, `at_step` as each
+  // step begins (its number from 1).
   Lines Run(const Case& c, Loading loading, std::vector<MachineArrival>* trace = nullptr,
-            const std::function<void(Machine&)>& adjust = {});
+            const std::function<void(Machine&)>& adjust = {},
+            const std::function<void(Machine&, int)>& at_step = {});
 
   // The machine as the run left it.
   const Machine& machine() const { return emulator_.machine(); }
@@ -81,7 +83,8 @@ class MachineRun {
  private:
   void Click(char code);
   void KeyNumber(const std::string& number);
-  void Start(char key, Lines& printed, std::vector<MachineArrival>* trace);
+  void Start(char key, Lines& printed, std::vector<MachineArrival>* trace,
+             const std::function<void(Machine&, int)>& at_step);
   bool Waiting() const;
 
   platform::ScriptedHost host_;

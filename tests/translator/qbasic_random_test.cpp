@@ -4,8 +4,12 @@
 // products and quotients by keyed powers of ten, answers of up to 24 characters (more than the
 // keyboard takes), -0, -0.0, a lone point and leading zeros, conditional jumps on values that are 0
 // or tiny, √ and ÷ chained on earlier remainders, exchanges of the split registers and loops that
-// run many times. Each program runs on the headless emulator and through the translation, and the
-// two must print the same, line for line and character for character.
+// run many times. A second generator writes short programs of ÷ and √ on answers and on the R they
+// leave, at every wheel, with answers of 1 to 21 digits, powers of ten, nines and tiny values: the
+// shapes that reach each correction the translation makes to a quotient or root taken from doubles,
+// and R's rounding. Each program runs on the headless emulator and through the translation, and the
+// two must print the same, line for line and character for character; no line of either holds a
+// blank inside a number.
 //
 // A program whose outputs differ is traced step by step on both sides and judged at its first
 // divergence: the first step that prints otherwise, ends otherwise, goes on elsewhere or leaves a
@@ -14,12 +18,12 @@
 // as the README words it:
 // - the overflow test of +: the step adds, one side stops there with error 2, and the sum has more
 //   than 15 significant digits;
-// - a text with a blank after its point: the step is +, - or √ and A or the number it works on
-//   has a blank after its first character;
 // - a #INPUT answer, which the translation holds as a constant writes it: the machine, given that
 //   text in M instead of the keyed one, prints what the translation prints (or parts from it later
 //   by another rule);
-// - a constant that gave M the value M already held as a double, before the divergence;
+// - a constant that gives M the value M already held as a double, where the translation keeps M's
+//   earlier text: the machine, given M's earlier text back after each such constant, prints what
+//   the translation prints (or parts from it later by another rule);
 // - a planted jump: the step is A/↑ followed by DV, DW, DY or DZ;
 // - a long program: more than 48 steps, and the machine with every register free for numbers and
 //   the program length at most 96 prints what the translation prints (or parts from it later by
@@ -32,8 +36,11 @@
 // jump only in a program too short to reach the register areas, where the jump it plants is never
 // run.
 //
-// P101_RANDOM_PROGRAMS sets how many programs run (seeds from P101_RANDOM_FIRST_SEED, default 1);
-// P101_RANDOM_SHOW=1 also shows the differences a rule explains.
+// On their default seeds the tests also hold the number of programs each rule explains, so that a
+// rule that starts to excuse more (or a translation that starts to differ more) fails.
+//
+// P101_RANDOM_PROGRAMS sets how many programs each test runs (seeds from P101_RANDOM_FIRST_SEED,
+// default 1); P101_RANDOM_SHOW=1 also shows the differences a rule explains.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,6 +50,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <set>
@@ -65,6 +73,9 @@ using p101data::Utf8ToCp437;
 // By default as many programs as run in about 20 seconds; fewer under the sanitizers.
 #ifndef P101_RANDOM_PROGRAMS
 #define P101_RANDOM_PROGRAMS 3000
+#endif
+#ifndef P101_QUOTIENT_PROGRAMS
+#define P101_QUOTIENT_PROGRAMS 3000
 #endif
 
 int EnvironmentNumber(const char* name, int otherwise) {
@@ -481,6 +492,83 @@ class Generator {
   std::set<std::string> used_references_ = {"AV"};
 };
 
+// Short programs of quotients and roots: an answer into A, then ÷ and √ of answers and of the R an
+// earlier step left (R÷, R√, R↓ and a quotient of it), A and R printed after most steps.
+class QuotientGenerator {
+ public:
+  explicit QuotientGenerator(std::uint32_t seed) : random_(seed), wheel_(static_cast<int>(seed % 16)) {}
+
+  Program Make() {
+    Program program;
+    program.wheel = wheel_;
+    program.listing = {"AV", "S", "↓"};
+    Ask(program);
+    for (int operations = random_.Between(1, 4); operations > 0; --operations) {
+      const int kind = random_.Below(100);
+      if (kind < 35) {
+        program.listing.insert(program.listing.end(), {"S", "÷"});
+        Ask(program);
+      } else if (kind < 55) {
+        program.listing.insert(program.listing.end(), {"S", "√"});
+        Ask(program);
+      } else if (kind < 68) {
+        program.listing.push_back("R÷");
+      } else if (kind < 80) {
+        program.listing.push_back("R√");
+      } else {
+        // R into A, divided by an answer.
+        program.listing.insert(program.listing.end(), {"R↓", "S", "÷"});
+        Ask(program);
+      }
+      if (random_.Chance(85)) program.listing.push_back("A♦");
+      if (random_.Chance(85)) program.listing.push_back("R♦");
+    }
+    return program;
+  }
+
+ private:
+  void Ask(Program& program) { program.answers.push_back(Value()); }
+
+  // 1 to 21 digits with a point anywhere, a power of ten, nines, a tiny value, now and then a sign.
+  std::string Value() {
+    const int kind = random_.Below(100);
+    std::string text;
+    if (kind < 45) {
+      const int digits = random_.Between(1, 21);
+      text = RandomDigits(random_, digits);
+      text[0] = static_cast<char>('1' + random_.Below(9));
+      const int point = random_.Below(digits + 1);
+      if (point == 0) {
+        text = "0." + std::string(static_cast<std::size_t>(random_.Below(4)), '0') + text;
+      } else if (point < digits) {
+        text.insert(static_cast<std::size_t>(point), ".");
+      }
+    } else if (kind < 65) {
+      const int exponent = random_.Between(-12, 14);
+      text = exponent >= 0 ? "1" + std::string(static_cast<std::size_t>(exponent), '0')
+                           : "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + "1";
+    } else if (kind < 85) {
+      const int nines = random_.Between(1, 21);
+      text = std::string(static_cast<std::size_t>(nines), '9');
+      const int point = random_.Below(nines + 1);
+      if (point == 0) {
+        text = "0." + text;
+      } else if (point < nines) {
+        text.insert(static_cast<std::size_t>(point), ".");
+      }
+    } else {
+      text = "0." + std::string(static_cast<std::size_t>(random_.Between(3, 20)), '0') +
+             RandomDigits(random_, random_.Between(1, 3));
+      if (text.back() == '0') text.back() = '1';
+    }
+    if (random_.Chance(30)) text = "-" + text;
+    return text;
+  }
+
+  Random random_;
+  int wheel_;
+};
+
 // --- Reading registers ---
 
 // Digits from the first non-zero one to the last non-zero one.
@@ -494,13 +582,10 @@ int SignificantDigits(const std::string& text) {
   return static_cast<int>(digits.find_last_not_of('0') - first + 1);
 }
 
-// A register's text as the machine's arithmetic reads it (leading blanks dropped, a blank inside
-// read as the digit 0), in canonical form; a text that is no number stays as it is.
+// A register's text as the machine's arithmetic reads it (leading blanks dropped), in canonical
+// form; a text that is no number (a blank inside one among them) stays as it is.
 std::string ExactValue(const std::string& text) {
   std::string x = text.substr(std::min(text.find_first_not_of(' '), text.size()));
-  for (char& c : x) {
-    if (c == ' ') c = '0';
-  }
   const std::string digits = x.starts_with('-') ? x.substr(1) : x;
   if (std::count(digits.begin(), digits.end(), '.') > 1 ||
       digits.find_first_not_of(".0123456789") != std::string::npos) {
@@ -622,25 +707,25 @@ std::vector<int> Involved(const std::string& step) {
 
 // --- Judging a difference ---
 
-enum class Rule { kPlusOverflow, kBlankInside, kInput, kConstantText, kPlantedJump, kLongProgram, kNone };
-constexpr std::array<const char*, 7> kRuleNames = {"overflow test of + beyond 15 digits",
-                                                   "blank after the point",
+enum class Rule { kPlusOverflow, kInput, kConstantText, kPlantedJump, kLongProgram, kNone };
+constexpr std::array<const char*, 6> kRuleNames = {"overflow test of + beyond 15 digits",
                                                    "#INPUT",
                                                    "constant text",
                                                    "planted jump",
                                                    "long program",
                                                    "unexplained"};
+using Tally = std::array<int, kRuleNames.size()>;
 
-// The register an arithmetic step works on: the one its letter loads into M, else M.
-std::size_t Operand(const std::string& step) {
-  const int named = step.size() < 2 ? -1 : RegisterIndex(step[0], step.size() == 3 && step[1] == '/');
-  return named < 0 ? 0 : static_cast<std::size_t>(named);
-}
-
-// A blank after the first character that is not one.
-bool BlankInside(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first != std::string::npos && text.find(' ', first) != std::string::npos;
+// A printed line whose number has a blank inside: after the blanks that right-align it, the
+// number's digits, a blank, and a digit again (0. 500 A♦).
+bool BlankInsideNumber(const std::string& line) {
+  std::size_t i = line.find_first_not_of(' ');
+  if (i == std::string::npos) return false;
+  if (line[i] == '-') ++i;
+  const std::size_t end = line.find_first_not_of(".0123456789", i);
+  if (end == i || end == std::string::npos || line[end] != ' ') return false;
+  const std::size_t next = line.find_first_not_of(' ', end);
+  return next != std::string::npos && line[next] >= '0' && line[next] <= '9';
 }
 
 struct TracedRun {
@@ -784,19 +869,6 @@ class Classifier {
     if (op == '+' && SignificantDigits(after[2]) > 15 && StopsWithOverflow(machine, trace, at)) {
       return {Rule::kPlusOverflow, detail};
     }
-    const auto& before = trace[at].registers;
-    if ((op == '+' || op == '-' || op == kRoot) &&
-        (BlankInside(before[Operand(step)]) || BlankInside(before[1]))) {
-      return {Rule::kBlankInside, detail};
-    }
-    for (std::size_t k = 0; k < at; ++k) {
-      const std::string& m_before = trace[k].registers[0];
-      const std::string& m_after = trace[k + 1].registers[0];
-      if (listing_[static_cast<std::size_t>(trace[k].step - 1)] == kConstantStart && m_before != m_after &&
-          Val(m_before) == Val(m_after)) {
-        return {Rule::kConstantText, detail};
-      }
-    }
     return {Rule::kNone, detail};
   }
 
@@ -817,14 +889,67 @@ class Classifier {
   std::vector<QBasicArrival> qbasic_trace_;
 };
 
-TracedRun RunOnMachine(const Case& c, const std::function<void(Machine&)>& adjust = {}) {
+// How the translation holds what a whole-program rule names, played on the machine.
+struct Model {
+  std::function<void(Machine&)> before_start;
+  std::function<void(Machine&, int)> at_step;
+};
+
+TracedRun RunOnMachine(const Case& c, const Model& model = {}) {
   TracedRun run;
   MachineRun machine(c.wheel);
-  run.printed = machine.Run(c, Loading::kPlace, &run.trace, adjust);
+  run.printed = machine.Run(c, Loading::kPlace, &run.trace, model.before_start, model.at_step);
   const Machine& m = machine.machine();
   std::copy(m.RegisterSet.begin(), m.RegisterSet.end(), run.last.begin());
   run.last[kRegisters - 1] = m.RegisterRExtension;
   return run;
+}
+
+// Long programs: every register free for numbers and the program length at most 96.
+Model LongProgramModel() {
+  return {[](Machine& m) {
+            m.ProgramInRegisters = kTrue;
+            m.ProgramLength = std::min<int16_t>(m.ProgramLength, 96);
+          },
+          {}};
+}
+
+// #INPUT: M holds the answer as a constant writes it.
+Model InputModel(const std::string& answer) {
+  const std::string text = AsTranslationHoldsInput(answer);
+  return {[text](Machine& m) { m.M() = text; }, {}};
+}
+
+// Constants: where a constant gave M the value M held before, as QBasic's double, M gets its earlier
+// text back as the next step begins.
+Model ConstantModel(const Lines& listing) {
+  Lines steps;
+  for (const std::string& line : listing) {
+    if (line.front() != '#') steps.push_back(Utf8ToCp437(line));
+  }
+  auto previous = std::make_shared<std::pair<int, std::string>>(0, "");
+  return {{}, [steps, previous](Machine& m, int step) {
+            const int last = previous->first;
+            if (last >= 1 && last <= static_cast<int>(steps.size()) &&
+                steps[static_cast<std::size_t>(last - 1)] == kConstantStart && m.M() != previous->second &&
+                Val(m.M()) == Val(previous->second)) {
+              m.M() = previous->second;
+            }
+            *previous = {step, m.M()};
+          }};
+}
+
+Model Combined(const std::vector<Model>& models) {
+  return {[models](Machine& m) {
+            for (const Model& model : models) {
+              if (model.before_start) model.before_start(m);
+            }
+          },
+          [models](Machine& m, int step) {
+            for (const Model& model : models) {
+              if (model.at_step) model.at_step(m, step);
+            }
+          }};
 }
 
 std::string Describe(std::uint32_t seed, const Program& program, const Lines& machine, const Lines& qbasic,
@@ -839,41 +964,54 @@ std::string Describe(std::uint32_t seed, const Program& program, const Lines& ma
   return text.str();
 }
 
-TEST(QBasicRandomPrograms, PrintWhatTheMachinePrintsOrDifferOnlyByADocumentedLimit) {
-  const int count = EnvironmentNumber("P101_RANDOM_PROGRAMS", P101_RANDOM_PROGRAMS);
-  const auto first = static_cast<std::uint32_t>(EnvironmentNumber("P101_RANDOM_FIRST_SEED", 1));
-  const bool show = EnvironmentNumber("P101_RANDOM_SHOW", 0) != 0;
+// Why the translation of a program prints otherwise than the machine: a whole-program rule when the
+// machine, played as the translation holds what the rule names (each rule alone, then all that
+// apply), prints what the translation prints; else the rule of the step where the runs part.
+Verdict Explain(const Program& program, const Case& c, const TracedRun& machine, const Lines& qbasic,
+                const std::vector<QBasicArrival>& qbasic_trace) {
+  std::vector<std::pair<Rule, Model>> models;
+  if (StepCount(program.listing) > 48) models.emplace_back(Rule::kLongProgram, LongProgramModel());
+  if (program.listing.front() == "#INPUT")
+    models.emplace_back(Rule::kInput, InputModel(program.answers.front()));
+  if (std::find(program.listing.begin(), program.listing.end(), Cp437ToUtf8(kConstantStart)) !=
+      program.listing.end()) {
+    models.emplace_back(Rule::kConstantText, ConstantModel(program.listing));
+  }
+  if (models.empty()) return Classifier(program, qbasic, qbasic_trace).Classify(machine);
+  std::vector<Model> all;
+  for (const auto& [rule, model] : models) {
+    if (SameOutput(RunOnMachine(c, model).printed, qbasic)) return {rule, ""};
+    all.push_back(model);
+  }
+  const TracedRun judged = RunOnMachine(c, Combined(all));
+  if (SameOutput(judged.printed, qbasic)) return {models.front().first, ""};
+  return Classifier(program, qbasic, qbasic_trace).Classify(judged);
+}
+
+// Runs the programs of the seeds both ways; a difference no rule explains, or a line with a blank
+// inside its number, fails. The number of programs each rule explains.
+template <typename MakeProgram>
+Tally CheckPrograms(const MakeProgram& make, int count, std::uint32_t first, bool show) {
   test_support::DataWorkingDirectory working("p101-random");
-  std::array<int, kRuleNames.size()> differing{};
+  Tally differing{};
   for (std::uint32_t seed = first; seed < first + static_cast<std::uint32_t>(count); ++seed) {
-    const Program program = Generator(seed).Make();
+    const Program program = make(seed);
     const Case c{"seed " + std::to_string(seed), program.wheel, program.listing, program.answers};
     const Translated translated = Translate(c);
     std::vector<QBasicArrival> qbasic_trace;
     const Lines qbasic = RunTranslation(translated, c, &qbasic_trace);
     const TracedRun machine = RunOnMachine(c);
-    if (translated.untranslated.empty() && SameOutput(machine.printed, qbasic)) continue;
-
-    Verdict verdict;
-    if (translated.untranslated.empty()) {
-      // The machine as the whole-program rules model the translation, when they apply.
-      const bool long_program = StepCount(program.listing) > 48;
-      const bool input = program.listing.front() == "#INPUT";
-      const std::string input_text = input ? AsTranslationHoldsInput(program.answers.front()) : "";
-      const auto modelled = [&](Machine& m) {
-        if (long_program) {
-          m.ProgramInRegisters = kTrue;
-          m.ProgramLength = std::min<int16_t>(m.ProgramLength, 96);
-        }
-        if (input) m.M() = input_text;
-      };
-      const TracedRun judged = long_program || input ? RunOnMachine(c, modelled) : machine;
-      if (SameOutput(judged.printed, qbasic)) {
-        verdict.rule = long_program ? Rule::kLongProgram : Rule::kInput;
-      } else {
-        verdict = Classifier(program, qbasic, qbasic_trace).Classify(judged);
+    for (const Lines* lines : {&machine.printed, &qbasic}) {
+      for (const std::string& line : *lines) {
+        EXPECT_FALSE(BlankInsideNumber(line))
+            << (lines == &qbasic ? "QBasic" : "machine") << " prints [" << Cp437ToUtf8(line) << "]\n"
+            << Describe(seed, program, machine.printed, qbasic, translated.untranslated);
       }
     }
+    if (translated.untranslated.empty() && SameOutput(machine.printed, qbasic)) continue;
+
+    const Verdict verdict =
+        translated.untranslated.empty() ? Explain(program, c, machine, qbasic, qbasic_trace) : Verdict{};
     ++differing[static_cast<std::size_t>(verdict.rule)];
     if (verdict.rule == Rule::kNone) {
       ADD_FAILURE() << "a difference no rule explains: " << verdict.detail << "\n"
@@ -889,6 +1027,35 @@ TEST(QBasicRandomPrograms, PrintWhatTheMachinePrintsOrDifferOnlyByADocumentedLim
   for (std::size_t i = 0; i < kRuleNames.size(); ++i)
     std::cout << ", " << differing[i] << " " << kRuleNames[i];
   std::cout << "\n";
+  return differing;
+}
+
+// The seeds whose tallies the tests hold: 1 to 3,000.
+constexpr int kTalliedPrograms = 3000;
+
+// Runs the test's programs; on the seeds 1 to 3,000 each rule must explain exactly as many programs
+// as it does today.
+template <typename MakeProgram>
+void CheckRandomPrograms(const MakeProgram& make, int default_count, const Tally& expected) {
+  const int count = EnvironmentNumber("P101_RANDOM_PROGRAMS", default_count);
+  const auto first = static_cast<std::uint32_t>(EnvironmentNumber("P101_RANDOM_FIRST_SEED", 1));
+  const Tally differing = CheckPrograms(make, count, first, EnvironmentNumber("P101_RANDOM_SHOW", 0) != 0);
+  if (count == kTalliedPrograms && first == 1) {
+    for (std::size_t i = 0; i < kRuleNames.size(); ++i) {
+      EXPECT_EQ(differing[i], expected[i]) << "programs explained as " << kRuleNames[i];
+    }
+  }
+}
+
+TEST(QBasicRandomPrograms, PrintWhatTheMachinePrintsOrDifferOnlyByADocumentedLimit) {
+  // overflow of +, #INPUT, constant text, planted jump, long program, unexplained
+  CheckRandomPrograms([](std::uint32_t seed) { return Generator(seed).Make(); }, P101_RANDOM_PROGRAMS,
+                      {0, 1, 0, 7, 303, 0});
+}
+
+TEST(QBasicRandomPrograms, QuotientsAndRootsPrintWhatTheMachinePrints) {
+  CheckRandomPrograms([](std::uint32_t seed) { return QuotientGenerator(seed).Make(); },
+                      P101_QUOTIENT_PROGRAMS, {0, 0, 0, 0, 0, 0});
 }
 
 }  // namespace
