@@ -502,18 +502,33 @@ class QuotientGenerator {
     Program program;
     program.wheel = wheel_;
     program.listing = {"AV", "S", "↓"};
-    Ask(program);
+    if (random_.Chance(40)) {
+      // First a quotient a hair from a whole number of the wheel's units.
+      const std::string divisor = Divisor();
+      program.answers = {NearUnit(divisor), divisor};
+      program.listing.insert(program.listing.end(), {"S", "÷", "A♦", "R♦"});
+    } else {
+      Ask(program);
+    }
     for (int operations = random_.Between(1, 4); operations > 0; --operations) {
       const int kind = random_.Below(100);
-      if (kind < 35) {
+      if (kind < 30) {
         program.listing.insert(program.listing.end(), {"S", "÷"});
         Ask(program);
-      } else if (kind < 55) {
+      } else if (kind < 45) {
         program.listing.insert(program.listing.end(), {"S", "√"});
         Ask(program);
-      } else if (kind < 68) {
+      } else if (kind < 55) {
+        // A product into R, often a square, for a root or quotient of many digits.
+        program.listing.insert(program.listing.end(), {"S", "x"});
+        if (random_.Chance(50)) {
+          program.answers.push_back(program.answers.back());
+        } else {
+          Ask(program);
+        }
+      } else if (kind < 67) {
         program.listing.push_back("R÷");
-      } else if (kind < 80) {
+      } else if (kind < 79) {
         program.listing.push_back("R√");
       } else {
         // R into A, divided by an answer.
@@ -529,11 +544,48 @@ class QuotientGenerator {
  private:
   void Ask(Program& program) { program.answers.push_back(Value()); }
 
-  // 1 to 21 digits with a point anywhere, a power of ten, nines, a tiny value, now and then a sign.
+  std::string Divisor() {
+    const int kind = random_.Below(100);
+    if (kind < 30)
+      return random_.Chance(25) ? "-1" + std::string(static_cast<std::size_t>(random_.Below(8)), '0')
+                                : "1" + std::string(static_cast<std::size_t>(random_.Below(8)), '0');
+    if (kind < 60) return std::to_string(random_.Between(2, 99));
+    return Value();
+  }
+
+  // A dividend whose quotient by the divisor is a whole number of the wheel's units, a millionth or
+  // so of one, or 1 to 999,999 of them, less or more a tiny amount past what a double holds.
+  std::string NearUnit(const std::string& divisor) {
+    static const std::vector<int> kWholes = {1, 2, 9, 10};
+    std::string dividend;
+    for (int tries = 0; tries < 20; ++tries) {
+      std::string whole =
+          std::to_string(random_.Chance(50) ? random_.Pick(kWholes) : random_.Between(1, 999999));
+      DecimalShift(whole, static_cast<int16_t>(-wheel_));
+      std::string tiny = "1";
+      DecimalShift(tiny, static_cast<int16_t>(-wheel_ - random_.Between(12, 22)));
+      std::string quotient;
+      if (random_.Chance(50)) {
+        DecimalSubtract(whole, tiny, quotient);
+      } else {
+        DecimalAdd(whole, tiny, quotient);
+      }
+      std::string factor = divisor;
+      DecimalAbs(factor);
+      DecimalMultiply(quotient, factor, dividend);
+      DecimalDisplayForm(dividend);
+      if (dividend.size() <= 22) break;
+    }
+    return random_.Chance(40) ? "-" + dividend : dividend;
+  }
+
+  // 1 to 21 digits with a point anywhere, a power of ten, nines (often more than a double holds, so
+  // that a quotient taken from doubles lands on the next unit), a small whole number, a tiny value;
+  // now and then a sign.
   std::string Value() {
     const int kind = random_.Below(100);
     std::string text;
-    if (kind < 45) {
+    if (kind < 40) {
       const int digits = random_.Between(1, 21);
       text = RandomDigits(random_, digits);
       text[0] = static_cast<char>('1' + random_.Below(9));
@@ -543,19 +595,21 @@ class QuotientGenerator {
       } else if (point < digits) {
         text.insert(static_cast<std::size_t>(point), ".");
       }
-    } else if (kind < 65) {
+    } else if (kind < 55) {
       const int exponent = random_.Between(-12, 14);
       text = exponent >= 0 ? "1" + std::string(static_cast<std::size_t>(exponent), '0')
                            : "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + "1";
-    } else if (kind < 85) {
-      const int nines = random_.Between(1, 21);
+    } else if (kind < 80) {
+      const int nines = random_.Chance(60) ? random_.Between(15, 21) : random_.Between(1, 14);
       text = std::string(static_cast<std::size_t>(nines), '9');
-      const int point = random_.Below(nines + 1);
+      const int point = random_.Chance(50) ? random_.Between(0, 2) : random_.Below(nines + 1);
       if (point == 0) {
         text = "0." + text;
       } else if (point < nines) {
         text.insert(static_cast<std::size_t>(point), ".");
       }
+    } else if (kind < 88) {
+      text = std::to_string(random_.Between(1, 99));
     } else {
       text = "0." + std::string(static_cast<std::size_t>(random_.Between(3, 20)), '0') +
              RandomDigits(random_, random_.Between(1, 3));
