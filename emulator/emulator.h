@@ -262,8 +262,8 @@ class Emulator {
   void OpenMenu();   // "="
   void CloseMenu();  // "&"
   void DrawNamePlate();
-  // Marks the menu row of a menu action while its steps run; steps that fail give the row the
-  // menu's colours back before the failure goes on to the error handler.
+  // Marks the menu row of a menu action while its steps run; steps that fail, for want of memory
+  // too, give the row the menu's colours back before the failure goes on to the error handler.
   void WithMenuRowMarked(int row, const std::function<void()>& steps);
   void TapeFilesKey();  // "$"
   void FreshTapeKey();  // the pound sign
@@ -276,6 +276,8 @@ class Emulator {
   // The opening and closing steps both windows share; menu_row is the row of the menu action.
   void OpenFullWindow(int menu_row);
   void CloseFullWindow(int menu_row);
+  // The closing steps of a window that failed while open, whether its pointer shows or not.
+  void ShowPointerAndCloseFullWindow(int menu_row);
   void PrintMemoryRegisters();
   void PrintMemorySteps();
   // Polls the keyboard and the mouse; true for a key (taken) or a left click on the close box.

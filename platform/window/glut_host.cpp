@@ -393,12 +393,7 @@ void GlutHost::RunCommand(std::string_view command, std::string_view file) {
   // The window goes on while the command runs; a close request ends the program and leaves the
   // command running. What was typed or clicked meanwhile was meant for the command, also when the
   // command failed.
-  try {
-    RunAndWait(command, file, [this] { PumpEvents(); });
-  } catch (const RuntimeError&) {
-    DropInput();
-    throw;
-  }
+  WithCleanUp([&] { RunAndWait(command, file, [this] { PumpEvents(); }); }, [this] { DropInput(); });
   DropInput();
 }
 
