@@ -106,10 +106,16 @@ void Emulator::StartUpSteps() {
   const std::string font = host_.Environment("SYSTEMROOT") + "\\Fonts\\cour.ttf";
   platform::Concerning(font, [&] { host_.LoadFont(font, 20, "monospace,bold"); });
 
-  host_.ShowGraphicsPage(800, 600);
-  platform::Concerning("intro.jpg", [&] { host_.ShowPicture("intro.jpg"); });
-  host_.MoveWindow(0, 0);
-  host_.Delay(5);
+  // Clicks are read as cells of the text page: a picture that fails must not leave the window on
+  // the graphics page, where the pointer's position is in pixels that no click map has.
+  platform::WithCleanUp(
+      [&] {
+        host_.ShowGraphicsPage(800, 600);
+        platform::Concerning("intro.jpg", [&] { host_.ShowPicture("intro.jpg"); });
+        host_.MoveWindow(0, 0);
+        host_.Delay(5);
+      },
+      [&] { host_.ShowTextPage(); });
   host_.ShowTextPage();
 
   DecimalConstants.fill("");

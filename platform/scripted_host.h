@@ -5,8 +5,10 @@
 // 0.4 s ends after a few hundred reads and no real time.
 //
 // Mouse: a script of states, each held for a number of status calls; once it is used up the
-// status reports no button at the last position. Keys: a queue of key texts waiting now, keys
-// typed at a point of the mouse script, and keys that arrive once the program waits idle.
+// status reports no button at the last position. While a graphics page is shown, positions are in
+// its pixels, as on the window: a cell's top-left corner scaled from the text page to the graphics
+// page. Keys: a queue of key texts waiting now, keys typed at a point of the mouse script, and keys
+// that arrive once the program waits idle.
 //
 // Records: everything the program asked of the host, in order, as texts in Events():
 //   "sound-open <handle> <file> <options>"  (handle 0 when the file does not exist)
@@ -104,7 +106,9 @@ class ScriptedHost : public Host {
 
  private:
   struct MouseState {
-    MouseStatus status;
+    int buttons;
+    int row;
+    int column;
     int reads;
     std::string typed;  // keys typed here, in place of a state
   };
@@ -125,6 +129,9 @@ class ScriptedHost : public Host {
   bool commands_fail_ = false;
   bool commands_run_ = false;
   std::string out_of_memory_at_;
+  // The graphics page's size while it is shown in place of the text page; 0 by 0 for the text page.
+  int graphics_width_ = 0;
+  int graphics_height_ = 0;
   std::string title_;
   long next_sound_ = 1;
   std::map<long, std::string> sound_files_;

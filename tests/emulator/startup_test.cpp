@@ -171,7 +171,7 @@ TEST_F(StartUpTest, SwitchLinesAreTakenUnchanged) {
   EXPECT_EQ(Reg(kRegM), "0");
 }
 
-// A failing start-up step leaves every later step undone; the main loop still runs.
+// A failing start-up step leaves every later step undone; the main loop still runs, on the text page.
 TEST_F(StartUpTest, AFailureLeavesTheRestOfStartUpUndone) {
   struct Case {
     std::string missing;
@@ -193,6 +193,14 @@ TEST_F(StartUpTest, AFailureLeavesTheRestOfStartUpUndone) {
     EXPECT_EQ(machine().ClickMap[2].empty(), !c.click_map_read);
     EXPECT_FALSE(host().PointerVisible());
     EXPECT_TRUE(emulator_->Pass());
+    // A click is read on the text page, whatever step failed: the blank bottom row refuses it with
+    // a beep, and nothing fails.
+    host().ClearEvents();
+    host().PushMouse(25, 40, 1);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(emulator_->Pass());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(host().Events(), std::vector<std::string>{"beep"});
     emulator_.reset();
     WriteFile(c.missing, saved);
   }
