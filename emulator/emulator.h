@@ -110,6 +110,9 @@ class Emulator {
   void ReadMenuFile();
   void ManualPass();
   void RunPass();
+  // What a failure in this pass that names nothing concerned: the key (and in a run its step), else
+  // the step a run is at, else the main loop.
+  std::string PassSubject() const;
   // Writes the failure's line to standard error, then resumes as the failure's number says.
   void ErrorHandler(const platform::RuntimeError& failure);
   void PowerOff();

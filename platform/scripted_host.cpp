@@ -85,7 +85,12 @@ void ScriptedHost::ThrowIfClosed() const {
   if (closed_) throw WindowClosed{};
 }
 
-void ScriptedHost::PumpEvents() { ThrowIfClosed(); }
+void ScriptedHost::Poll() const {
+  ThrowIfClosed();
+  if (frames_fail_) Fail(kOutOfMemory, "window");
+}
+
+void ScriptedHost::PumpEvents() { Poll(); }
 
 void ScriptedHost::Idle() {
   ThrowIfClosed();
@@ -100,7 +105,7 @@ void ScriptedHost::Idle() {
 }
 
 std::string ScriptedHost::TakeKey() {
-  ThrowIfClosed();
+  Poll();
   if (keys_.empty()) {
     if (close_when_idle_ && mouse_script_.empty() && later_keys_.empty()) {
       closed_ = true;
@@ -114,7 +119,7 @@ std::string ScriptedHost::TakeKey() {
 }
 
 MouseStatus ScriptedHost::ReadMouse() {
-  ThrowIfClosed();
+  Poll();
   while (!mouse_script_.empty() && !mouse_script_.front().typed.empty()) {
     PushKeys(mouse_script_.front().typed);
     mouse_script_.pop_front();
@@ -138,14 +143,14 @@ MouseStatus ScriptedHost::ReadMouse() {
 }
 
 float ScriptedHost::Timer() {
-  ThrowIfClosed();
+  Poll();
   float reading = TimerReading(clock_);
   AdvanceClock(timer_read_step_);
   return reading;
 }
 
 void ScriptedHost::Delay(double seconds) {
-  ThrowIfClosed();
+  Poll();
   if (seconds > 0) AdvanceClock(seconds);
 }
 

@@ -53,6 +53,9 @@ class ScriptedHost : public Host {
   void SetCloseWhenIdle(bool close) { close_when_idle_ = close; }
   // From now on every call that pumps events throws WindowClosed.
   void CloseWindow() { closed_ = true; }
+  // While true, every call that polls the window (status read, key take, timer read, delay) fails
+  // with error 7 for the window, as a window that cannot draw its frames for want of memory does.
+  void SetFramesFail(bool fail) { frames_fail_ = fail; }
 
   // --- Clock ---
   void SetClock(double seconds_since_midnight);
@@ -114,6 +117,8 @@ class ScriptedHost : public Host {
   };
   void Record(std::string event);
   void ThrowIfClosed() const;
+  // ThrowIfClosed, then the failure of a frame that cannot be drawn.
+  void Poll() const;
   void AdvanceClock(double seconds);
 
   std::deque<MouseState> mouse_script_;
@@ -122,6 +127,7 @@ class ScriptedHost : public Host {
   std::deque<std::string> later_keys_;
   bool close_when_idle_ = false;
   bool closed_ = false;
+  bool frames_fail_ = false;
   double clock_ = 12 * 3600.0;
   double timer_read_step_ = 0.001;
   std::map<std::string, std::string, std::less<>> environment_;

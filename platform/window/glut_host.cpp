@@ -274,7 +274,8 @@ void GlutHost::Pump(bool always) {
     if (renderer_->TextShown() && Page().Rows() != fitted_rows_) FitWindow();
     if (PageContentChanged()) last_activity_ = now;
   }
-  renderer_->DrawIfDue(now);
+  // Whichever call polls, a frame that cannot be drawn is the window's failure.
+  Concerning("window", [&] { renderer_->DrawIfDue(now); });
 }
 
 void GlutHost::Poll() {
