@@ -110,6 +110,9 @@ class Emulator {
   void ReadMenuFile();
   void ManualPass();
   void RunPass();
+  // What a failure in this pass that names nothing concerned: the key (and in a run its step), else
+  // the step a run is at, else the main loop.
+  std::string PassSubject() const;
   // Writes the failure's line to standard error, then resumes as the failure's number says.
   void ErrorHandler(const platform::RuntimeError& failure);
   void PowerOff();
@@ -262,8 +265,8 @@ class Emulator {
   void OpenMenu();   // "="
   void CloseMenu();  // "&"
   void DrawNamePlate();
-  // Marks the menu row of a menu action while its steps run; steps that fail give the row the
-  // menu's colours back before the failure goes on to the error handler.
+  // Marks the menu row of a menu action while its steps run; steps that fail, for want of memory
+  // too, give the row the menu's colours back before the failure goes on to the error handler.
   void WithMenuRowMarked(int row, const std::function<void()>& steps);
   void TapeFilesKey();  // "$"
   void FreshTapeKey();  // the pound sign
@@ -276,6 +279,8 @@ class Emulator {
   // The opening and closing steps both windows share; menu_row is the row of the menu action.
   void OpenFullWindow(int menu_row);
   void CloseFullWindow(int menu_row);
+  // The closing steps of a window that failed while open, whether its pointer shows or not.
+  void ShowPointerAndCloseFullWindow(int menu_row);
   void PrintMemoryRegisters();
   void PrintMemorySteps();
   // Polls the keyboard and the mouse; true for a key (taken) or a left click on the close box.

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     return 0;
   } catch (const std::bad_alloc&) {
     // Memory the window could not have before the program's error handler was there.
-    platform::FailureLog(kProgramName).Report({platform::kOutOfMemory});
+    platform::FailureLog(kProgramName).Report({platform::kOutOfMemory, "window"});
     return EXIT_FAILURE;
   }
 }

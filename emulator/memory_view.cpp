@@ -57,13 +57,8 @@ void Emulator::OpenFullWindow(int menu_row) {
   WithMenuRowMarked(menu_row, [&] {
     BusyWait(0.4f);
     page_.SetPalette(3, 3);
-    try {
-      page_.Save(kScreenCopy);
-    } catch (const platform::RuntimeError&) {
-      // The window does not open: the calculator keeps its own colours.
-      page_.SetPalette(3, 63);
-      throw;
-    }
+    // The window does not open: the calculator keeps its own colours.
+    platform::WithCleanUp([&] { page_.Save(kScreenCopy); }, [&] { page_.SetPalette(3, 63); });
   });
 }
 
@@ -75,6 +70,13 @@ void Emulator::CloseFullWindow(int menu_row) {
   MouseFunction(1);
 }
 
+void Emulator::ShowPointerAndCloseFullWindow(int menu_row) {
+  // The pointer may be hidden by the opening or by an arrow click; the closing steps hide it once
+  // more, so it is shown first to come back visible. Showing a shown pointer changes nothing.
+  MouseFunction(1);
+  CloseFullWindow(menu_row);
+}
+
 bool Emulator::WindowCloseRequested() {
   if (!host_.TakeKey().empty()) return true;
   ReadMouseStatus();
@@ -83,22 +85,20 @@ bool Emulator::WindowCloseRequested() {
 
 void Emulator::MemoryView() {
   OpenFullWindow(kMemoryViewRow);
-  try {
-    page_.Load("schermi\\p101mem.bld");
-  } catch (const platform::RuntimeError&) {
-    // A background that cannot be read still gives the calculator screen back.
-    MouseFunction(1);
-    CloseFullWindow(kMemoryViewRow);
-    throw;
-  }
-  PrintMemoryRegisters();
-  PrintMemorySteps();
-  page_.SetColours(7, 0);
-  MouseFunction(1);
-  // Only a key pressed while the view is shown closes it.
-  FlushKeyboard();
-  while (!WindowCloseRequested()) {
-  }
+  // A background that cannot be read, or any later failure, still gives the calculator screen back.
+  platform::WithCleanUp(
+      [&] {
+        page_.Load("schermi\\p101mem.bld");
+        PrintMemoryRegisters();
+        PrintMemorySteps();
+        page_.SetColours(7, 0);
+        MouseFunction(1);
+        // Only a key pressed while the view is shown closes it.
+        FlushKeyboard();
+        while (!WindowCloseRequested()) {
+        }
+      },
+      [&] { ShowPointerAndCloseFullWindow(kMemoryViewRow); });
   CloseFullWindow(kMemoryViewRow);
 }
 
@@ -153,42 +153,40 @@ void Emulator::HelpViewer() {
   // Only a key pressed while the pages are shown closes them.
   FlushKeyboard();
   int help_page = 0;
-  try {
-    for (;;) {
-      if (!host_.TakeKey().empty()) {
-        // The pointer is hidden here (by the opening or by the arrow click); the closing steps
-        // hide it once more, so it is shown first to come back visible.
-        MouseFunction(1);
-        break;
-      }
-      page_.Load("schermi\\p101hlp" + std::to_string(help_page) + ".bld");
-      MouseFunction(1);
+  // A page that cannot be read still gives the calculator screen back.
+  platform::WithCleanUp(
+      [&] {
+        for (;;) {
+          if (!host_.TakeKey().empty()) {
+            // The pointer is hidden here (by the opening or by the arrow click); the closing steps
+            // hide it once more, so it is shown first to come back visible.
+            MouseFunction(1);
+            break;
+          }
+          page_.Load("schermi\\p101hlp" + std::to_string(help_page) + ".bld");
+          MouseFunction(1);
 
-      bool close = false;
-      for (;;) {
-        if (WindowCloseRequested()) {
-          close = true;
-          break;
+          bool close = false;
+          for (;;) {
+            if (WindowCloseRequested()) {
+              close = true;
+              break;
+            }
+            const Machine& m = machine_;
+            if (IsClick(m, 2, 80) && page_.CharacterAt(2, 80) == kArrowUp) {
+              help_page = std::max(help_page - 1, 0);
+              break;
+            }
+            if (IsClick(m, 25, 80) && page_.CharacterAt(25, 80) == kArrowDown) {
+              help_page = std::min(help_page + 1, kLastHelpPage);
+              break;
+            }
+          }
+          if (close) break;
+          MouseFunction(2);
+          BusyWait(0.3f);
         }
-        const Machine& m = machine_;
-        if (IsClick(m, 2, 80) && page_.CharacterAt(2, 80) == kArrowUp) {
-          help_page = std::max(help_page - 1, 0);
-          break;
-        }
-        if (IsClick(m, 25, 80) && page_.CharacterAt(25, 80) == kArrowDown) {
-          help_page = std::min(help_page + 1, kLastHelpPage);
-          break;
-        }
-      }
-      if (close) break;
-      MouseFunction(2);
-      BusyWait(0.3f);
-    }
-  } catch (const platform::RuntimeError&) {
-    // A page that cannot be read still gives the calculator screen back.
-    MouseFunction(1);
-    CloseFullWindow(kHelpRow);
-    throw;
-  }
+      },
+      [&] { ShowPointerAndCloseFullWindow(kHelpRow); });
   CloseFullWindow(kHelpRow);
 }

@@ -77,12 +77,7 @@ void Emulator::DrawNamePlate() {
 
 void Emulator::WithMenuRowMarked(int row, const std::function<void()>& steps) {
   PaintAttributes(row, row, 61, 77, 7);
-  try {
-    steps();
-  } catch (const platform::RuntimeError&) {
-    PaintAttributes(row, row, 61, 77, 113);
-    throw;
-  }
+  platform::WithCleanUp(steps, [&] { PaintAttributes(row, row, 61, 77, 113); });
 }
 
 void Emulator::TapeFilesKey() { ViewTapeFiles(machine_.NoDebug); }

@@ -102,70 +102,96 @@ void Emulator::StartUp() {
 
 void Emulator::StartUpSteps() {
   Machine& m = machine_;
-  host_.SetTitle("P101 EMULATOR for KUMBRA");
-  const std::string font = host_.Environment("SYSTEMROOT") + "\\Fonts\\cour.ttf";
-  platform::Concerning(font, [&] { host_.LoadFont(font, 20, "monospace,bold"); });
+  // A failure that names nothing (a file names itself) names the step.
+  const auto step = [](std::string_view name, auto&& action) {
+    platform::Concerning("start-up, " + std::string(name), action);
+  };
 
-  host_.ShowGraphicsPage(800, 600);
-  platform::Concerning("intro.jpg", [&] { host_.ShowPicture("intro.jpg"); });
-  host_.MoveWindow(0, 0);
-  host_.Delay(5);
-  host_.ShowTextPage();
+  step("window", [&] {
+    host_.SetTitle("P101 EMULATOR for KUMBRA");
+    const std::string font = host_.Environment("SYSTEMROOT") + "\\Fonts\\cour.ttf";
+    platform::Concerning(font, [&] { host_.LoadFont(font, 20, "monospace,bold"); });
+    // Clicks are read as cells of the text page: a picture that fails must not leave the window on
+    // the graphics page, where the pointer's position is in pixels that no click map has.
+    platform::WithCleanUp(
+        [&] {
+          host_.ShowGraphicsPage(800, 600);
+          platform::Concerning("intro.jpg", [&] { host_.ShowPicture("intro.jpg"); });
+          host_.MoveWindow(0, 0);
+          host_.Delay(5);
+        },
+        [&] { host_.ShowTextPage(); });
+    host_.ShowTextPage();
+  });
 
-  DecimalConstants.fill("");
-  AbortKey = std::string(1, kEscape);
-  EmptyText = "";
-  DecimalErrorText = "error! ";
-  DecimalPrecision = 30;
-  DecimalSetKeyHook([this] { return host_.TakeKey(); });
-  DecimalSetToneLowHook([this] { ToneLow(); });
+  step("arithmetic settings", [&] {
+    DecimalConstants.fill("");
+    AbortKey = std::string(1, kEscape);
+    EmptyText = "";
+    DecimalErrorText = "error! ";
+    DecimalPrecision = 30;
+    DecimalSetKeyHook([this] { return host_.TakeKey(); });
+    DecimalSetToneLowHook([this] { ToneLow(); });
+  });
 
-  ReadCommandLine();
+  step("command line", [&] { ReadCommandLine(); });
   if (ended_) return;
-  RemoveLeftovers();
+  step("leftover files", [&] { RemoveLeftovers(); });
 
-  m.MaximumMagnitude = "10000000000000000000000";
-  OpenRunFiles();
-  ReadConfiguration();
-  ReadClickMap("form\\p101.frm", m.ClickMap);
-  ReadClickMap("form\\p101-2.frm", m.KeypadClickMap);
-  ReadMenuFile();
+  step("run files", [&] {
+    m.MaximumMagnitude = "10000000000000000000000";
+    OpenRunFiles();
+  });
+  step("configuration", [&] { ReadConfiguration(); });
+  step("click maps", [&] {
+    ReadClickMap("form\\p101.frm", m.ClickMap);
+    ReadClickMap("form\\p101-2.frm", m.KeypadClickMap);
+  });
+  step("menu", [&] { ReadMenuFile(); });
 
-  m.LockShown = kFalse;
-  m.SimulatedTime = 0;
+  step("keyboard", [&] {
+    m.LockShown = kFalse;
+    m.SimulatedTime = 0;
 
-  page_.Clear();
-  MouseFunction(0);
-  MouseFunction(2);
+    page_.Clear();
+    MouseFunction(0);
+    MouseFunction(2);
 
-  page_.SetPalette(6, 55);
-  page_.SetPalette(5, 56);
-  page_.SetPalette(3, 63);
-  page_.Load(m.ItalianKeyboard ? "schermi\\p101it.bld" : "schermi\\p101.bld");
-  page_.WriteByte(platform::CellOffset(1, 77), static_cast<std::uint8_t>(kArrowDown));
+    page_.SetPalette(6, 55);
+    page_.SetPalette(5, 56);
+    page_.SetPalette(3, 63);
+    page_.Load(m.ItalianKeyboard ? "schermi\\p101it.bld" : "schermi\\p101.bld");
+    page_.WriteByte(platform::CellOffset(1, 77), static_cast<std::uint8_t>(kArrowDown));
+  });
 
-  ClearPaper();
-  StatusPanel();
-  ShowTimer();
+  step("status panel", [&] {
+    ClearPaper();
+    StatusPanel();
+    ShowTimer();
+  });
 
-  m.InstructionComplete = kTrue;
-  m.TapeColumn = 7;
-  m.TapeLine = std::string(kTapeWidth, ' ');
-  m.PendingInstruction.clear();
-  m.EntryDigits.clear();
+  step("registers", [&] {
+    m.InstructionComplete = kTrue;
+    m.TapeColumn = 7;
+    m.TapeLine = std::string(kTapeWidth, ' ');
+    m.PendingInstruction.clear();
+    m.EntryDigits.clear();
 
-  for (std::string& reg : m.RegisterSet) reg = "0";
-  m.InstructionPointer = 0;
-  m.Running = kFalse;
-  m.ProgramInRegisters = kFalse;
-  m.RegisterRExtension = "0";
+    for (std::string& reg : m.RegisterSet) reg = "0";
+    m.InstructionPointer = 0;
+    m.Running = kFalse;
+    m.ProgramInRegisters = kFalse;
+    m.RegisterRExtension = "0";
+  });
 
-  MouseFunction(1);
-  MouseFunction(1);
-  pointer_in_use_ = true;
+  step("pointer and lamps", [&] {
+    MouseFunction(1);
+    MouseFunction(1);
+    pointer_in_use_ = true;
 
-  ErrorLamp(true);
-  m.ResetPending = kTrue;
+    ErrorLamp(true);
+    m.ResetPending = kTrue;
+  });
 }
 
 void Emulator::ReadCommandLine() {
@@ -266,17 +292,20 @@ bool Emulator::Pass() {
       }
     });
   } catch (platform::RuntimeError& failure) {
-    const KeyInAction& key = key_in_action_;
-    if (failure.subject.empty() && key.acting) {
-      failure.subject = (key.step != 0 ? "step " + std::to_string(key.step) + ", " : "") + "key " +
-                        platform::Cp437ToUtf8(key.code);
-    }
+    if (failure.subject.empty()) failure.subject = PassSubject();
     ErrorHandler(failure);
     // A failure between an action's hide and show of the pointer would leave the driver's counter
     // below visible for good, since every later action hides and shows it in pairs.
     while (pointer_in_use_ && !host_.PointerVisible()) MouseFunction(1);
   }
   return !ended_;
+}
+
+std::string Emulator::PassSubject() const {
+  const KeyInAction& key = key_in_action_;
+  const std::string step = "step " + std::to_string(key.acting ? key.step : machine_.InstructionPointer);
+  if (!key.acting) return machine_.Running != kFalse ? step : "main loop";
+  return (key.step != 0 ? step + ", " : "") + "key " + platform::Cp437ToUtf8(key.code);
 }
 
 void Emulator::ManualPass() {
@@ -355,18 +384,27 @@ void Emulator::RunPass() {
 void Emulator::ErrorHandler(const platform::RuntimeError& failure) {
   failure_log_.Report(failure);
   const int number = failure.number;
-  // The transient file is only ever open within one action; one that a failure interrupted must not
-  // block the next configuration, click-map or card file.
-  files_.Close(kTransientFile);
-  // A file that fails, or memory that cannot be had, stops a run as these two do: a run that went
-  // on would meet the same failure at every step (a full disk fails every trace line), and the stop
-  // and reset keys are read only after a step has run. As after the stop key, the interrupted
-  // instruction is dropped.
-  const bool lasting = platform::IsFileFailure(number) || number == platform::kOutOfMemory;
-  if (lasting && machine_.Running != kFalse) machine_.PendingInstruction.clear();
-  if (number == platform::kSubscriptOutOfRange || number == platform::kIllegalFunctionCall || lasting) {
-    machine_.Running = kFalse;
-    BusyWait(0.4f);
+  // The handler's own steps can fail as the failing step did (its wait polls a window that may lack
+  // memory too): such a failure is written, and what it would have done is done or left as by the
+  // failure it handles. It never leaves the handler.
+  try {
+    platform::Concerning("error handler", [&] {
+      // The transient file is only ever open within one action; one that a failure interrupted
+      // must not block the next configuration, click-map or card file.
+      files_.Close(kTransientFile);
+      // A file that fails, or memory that cannot be had, stops a run as these two do: a run that
+      // went on would meet the same failure at every step (a full disk fails every trace line), and
+      // the stop and reset keys are read only after a step has run. As after the stop key, the
+      // interrupted instruction is dropped.
+      const bool lasting = platform::IsFileFailure(number) || number == platform::kOutOfMemory;
+      if (lasting && machine_.Running != kFalse) machine_.PendingInstruction.clear();
+      if (number == platform::kSubscriptOutOfRange || number == platform::kIllegalFunctionCall || lasting) {
+        machine_.Running = kFalse;
+        BusyWait(0.4f);
+      }
+    });
+  } catch (const platform::RuntimeError& own) {
+    failure_log_.Report(own);
   }
   // An action that closed the run files on purpose (a fresh tape, the tape view, power-off) and
   // failed before it opened them again would lose every later line.

@@ -158,15 +158,16 @@ void Emulator::ViewTapeFiles(int16_t no_debug) {
 
 void Emulator::RunEditor(std::initializer_list<std::string_view> files,
                          const std::function<void()>& closing_steps) {
-  try {
-    for (std::string_view file : files) {
-      platform::Concerning("notepad " + std::string(file), [&] { host_.RunCommand("notepad", file); });
-    }
-  } catch (const platform::RuntimeError&) {
-    host_.Beep();
-    closing_steps();
-    throw;
-  }
+  platform::WithCleanUp(
+      [&] {
+        for (std::string_view file : files) {
+          platform::Concerning("notepad " + std::string(file), [&] { host_.RunCommand("notepad", file); });
+        }
+      },
+      [&] {
+        host_.Beep();
+        closing_steps();
+      });
   closing_steps();
 }
 
@@ -202,12 +203,8 @@ std::string Emulator::RunFileName(int number) const {
 }
 
 void Emulator::ReopenRunFile(int number) {
-  try {
-    files_.Open(number, RunFileName(number), platform::FileMode::kAppend);
-  } catch (const platform::RuntimeError&) {
-    failed_open_ = number;
-    throw;
-  }
+  platform::WithCleanUp([&] { files_.Open(number, RunFileName(number), platform::FileMode::kAppend); },
+                        [&] { failed_open_ = number; });
 }
 
 void Emulator::ReopenRunFiles() {

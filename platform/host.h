@@ -30,8 +30,8 @@ struct MouseResetAnswer {
 // The answer of the mouse status call.
 struct MouseStatus {
   int buttons;  // bit 0 left, bit 1 right: 1 left alone, 2 right alone, 3 both
-  int x;        // across, 8 units per cell: column = x / 8 + 1
-  int y;        // down, 8 units per cell: row = y / 8 + 1
+  int x;        // across, 8 units per cell: column = x / 8 + 1 (a graphics page's pixels)
+  int y;        // down, 8 units per cell: row = y / 8 + 1 (a graphics page's pixels)
   friend bool operator==(const MouseStatus&, const MouseStatus&) = default;
 };
 

@@ -98,6 +98,19 @@ decltype(auto) OutOfMemoryAsFailure(Action&& action) {
   }
 }
 
+// Runs the action; when it fails, memory that cannot be had included, runs the clean-up and passes
+// the failure on as a RuntimeError. Every clean-up that gives back what an action took goes through
+// here, so that no kind of failure skips it.
+template <typename Action, typename CleanUp>
+decltype(auto) WithCleanUp(Action&& action, CleanUp&& clean_up) {
+  try {
+    return OutOfMemoryAsFailure(std::forward<Action>(action));
+  } catch (const RuntimeError&) {
+    std::forward<CleanUp>(clean_up)();
+    throw;
+  }
+}
+
 // Runs the action; a failure in it that names nothing, memory that cannot be had included, is
 // given the subject on its way out.
 template <typename Action>

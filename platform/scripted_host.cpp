@@ -35,7 +35,7 @@ bool IsFile(const std::string& path) {
 void ScriptedHost::PushMouse(int row, int column, int buttons, int reads) {
   row = std::clamp(row, 1, Page().Rows());
   column = std::clamp(column, 1, kPageColumns);
-  mouse_script_.push_back({{buttons, (column - 1) * 8, (row - 1) * 8}, std::max(reads, 1), ""});
+  mouse_script_.push_back({buttons, row, column, std::max(reads, 1), ""});
 }
 
 void ScriptedHost::PushKeys(std::string_view keys) {
@@ -49,7 +49,7 @@ void ScriptedHost::PushLaterKeys(std::string_view keys) {
 }
 
 void ScriptedHost::PushTypedKeys(std::string_view keys) {
-  mouse_script_.push_back({{}, 0, std::string(keys)});
+  mouse_script_.push_back({0, 1, 1, 0, std::string(keys)});
 }
 
 void ScriptedHost::SetClock(double seconds_since_midnight) {
@@ -85,7 +85,12 @@ void ScriptedHost::ThrowIfClosed() const {
   if (closed_) throw WindowClosed{};
 }
 
-void ScriptedHost::PumpEvents() { ThrowIfClosed(); }
+void ScriptedHost::Poll() const {
+  ThrowIfClosed();
+  if (frames_fail_) Fail(kOutOfMemory, "window");
+}
+
+void ScriptedHost::PumpEvents() { Poll(); }
 
 void ScriptedHost::Idle() {
   ThrowIfClosed();
@@ -100,7 +105,7 @@ void ScriptedHost::Idle() {
 }
 
 std::string ScriptedHost::TakeKey() {
-  ThrowIfClosed();
+  Poll();
   if (keys_.empty()) {
     if (close_when_idle_ && mouse_script_.empty() && later_keys_.empty()) {
       closed_ = true;
@@ -114,7 +119,7 @@ std::string ScriptedHost::TakeKey() {
 }
 
 MouseStatus ScriptedHost::ReadMouse() {
-  ThrowIfClosed();
+  Poll();
   while (!mouse_script_.empty() && !mouse_script_.front().typed.empty()) {
     PushKeys(mouse_script_.front().typed);
     mouse_script_.pop_front();
@@ -127,20 +132,25 @@ MouseStatus ScriptedHost::ReadMouse() {
     return {0, last_mouse_.x, last_mouse_.y};
   }
   MouseState& state = mouse_script_.front();
-  last_mouse_ = state.status;
+  if (graphics_width_ > 0) {
+    last_mouse_ = {state.buttons, (state.column - 1) * graphics_width_ / kPageColumns,
+                   (state.row - 1) * graphics_height_ / Page().Rows()};
+  } else {
+    last_mouse_ = {state.buttons, (state.column - 1) * 8, (state.row - 1) * 8};
+  }
   if (--state.reads == 0) mouse_script_.pop_front();
   return last_mouse_;
 }
 
 float ScriptedHost::Timer() {
-  ThrowIfClosed();
+  Poll();
   float reading = TimerReading(clock_);
   AdvanceClock(timer_read_step_);
   return reading;
 }
 
 void ScriptedHost::Delay(double seconds) {
-  ThrowIfClosed();
+  Poll();
   if (seconds > 0) AdvanceClock(seconds);
 }
 
@@ -162,6 +172,8 @@ void ScriptedHost::SetTitle(std::string_view title) {
 
 void ScriptedHost::OpenGraphicsPage(int width, int height) {
   Record("graphics " + std::to_string(width) + "x" + std::to_string(height));
+  graphics_width_ = width;
+  graphics_height_ = height;
 }
 
 void ScriptedHost::ShowPicture(std::string_view file) {
@@ -175,7 +187,11 @@ void ScriptedHost::LoadFont(std::string_view file, int size, std::string_view st
   Record(Words("font", file, size, style));
 }
 
-void ScriptedHost::ShowTextPage() { Record("text-page"); }
+void ScriptedHost::ShowTextPage() {
+  Record("text-page");
+  graphics_width_ = 0;
+  graphics_height_ = 0;
+}
 
 long ScriptedHost::OpenSound(const std::string& path, std::string_view options) {
   long handle = IsFile(path) ? next_sound_++ : 0;

@@ -5,8 +5,10 @@
 // 0.4 s ends after a few hundred reads and no real time.
 //
 // Mouse: a script of states, each held for a number of status calls; once it is used up the
-// status reports no button at the last position. Keys: a queue of key texts waiting now, keys
-// typed at a point of the mouse script, and keys that arrive once the program waits idle.
+// status reports no button at the last position. While a graphics page is shown, positions are in
+// its pixels, as on the window: a cell's top-left corner scaled from the text page to the graphics
+// page. Keys: a queue of key texts waiting now, keys typed at a point of the mouse script, and keys
+// that arrive once the program waits idle.
 //
 // Records: everything the program asked of the host, in order, as texts in Events():
 //   "sound-open <handle> <file> <options>"  (handle 0 when the file does not exist)
@@ -51,6 +53,9 @@ class ScriptedHost : public Host {
   void SetCloseWhenIdle(bool close) { close_when_idle_ = close; }
   // From now on every call that pumps events throws WindowClosed.
   void CloseWindow() { closed_ = true; }
+  // While true, every call that polls the window (status read, key take, timer read, delay) fails
+  // with error 7 for the window, as a window that cannot draw its frames for want of memory does.
+  void SetFramesFail(bool fail) { frames_fail_ = fail; }
 
   // --- Clock ---
   void SetClock(double seconds_since_midnight);
@@ -104,12 +109,16 @@ class ScriptedHost : public Host {
 
  private:
   struct MouseState {
-    MouseStatus status;
+    int buttons;
+    int row;
+    int column;
     int reads;
     std::string typed;  // keys typed here, in place of a state
   };
   void Record(std::string event);
   void ThrowIfClosed() const;
+  // ThrowIfClosed, then the failure of a frame that cannot be drawn.
+  void Poll() const;
   void AdvanceClock(double seconds);
 
   std::deque<MouseState> mouse_script_;
@@ -118,6 +127,7 @@ class ScriptedHost : public Host {
   std::deque<std::string> later_keys_;
   bool close_when_idle_ = false;
   bool closed_ = false;
+  bool frames_fail_ = false;
   double clock_ = 12 * 3600.0;
   double timer_read_step_ = 0.001;
   std::map<std::string, std::string, std::less<>> environment_;
@@ -125,6 +135,9 @@ class ScriptedHost : public Host {
   bool commands_fail_ = false;
   bool commands_run_ = false;
   std::string out_of_memory_at_;
+  // The graphics page's size while it is shown in place of the text page; 0 by 0 for the text page.
+  int graphics_width_ = 0;
+  int graphics_height_ = 0;
   std::string title_;
   long next_sound_ = 1;
   std::map<long, std::string> sound_files_;

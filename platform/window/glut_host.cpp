@@ -274,7 +274,8 @@ void GlutHost::Pump(bool always) {
     if (renderer_->TextShown() && Page().Rows() != fitted_rows_) FitWindow();
     if (PageContentChanged()) last_activity_ = now;
   }
-  renderer_->DrawIfDue(now);
+  // Whichever call polls, a frame that cannot be drawn is the window's failure.
+  Concerning("window", [&] { renderer_->DrawIfDue(now); });
 }
 
 void GlutHost::Poll() {
@@ -393,12 +394,7 @@ void GlutHost::RunCommand(std::string_view command, std::string_view file) {
   // The window goes on while the command runs; a close request ends the program and leaves the
   // command running. What was typed or clicked meanwhile was meant for the command, also when the
   // command failed.
-  try {
-    RunAndWait(command, file, [this] { PumpEvents(); });
-  } catch (const RuntimeError&) {
-    DropInput();
-    throw;
-  }
+  WithCleanUp([&] { RunAndWait(command, file, [this] { PumpEvents(); }); }, [this] { DropInput(); });
   DropInput();
 }
 

@@ -228,7 +228,9 @@ TEST_F(RunModeTest, AnOutOfRangeStepStopsTheRunAndTheLoopGoesOn) {
   StartProgram({"M"});
   machine().InstructionPointer = -1;
   const double before = host().Clock();
+  testing::internal::CaptureStderr();
   EXPECT_TRUE(emulator_->Pass());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "TERVALO: error 9 (Subscript out of range): step -1\n");
   EXPECT_EQ(machine().Running, kFalse);
   EXPECT_GT(host().Clock() - before, 0.4);
 }

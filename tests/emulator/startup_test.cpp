@@ -1,5 +1,6 @@
 // Start-up, the command line, "p101.inf", failures during start-up, the main loop's clicks, power-off
 // and the busy wait.
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -171,7 +172,7 @@ TEST_F(StartUpTest, SwitchLinesAreTakenUnchanged) {
   EXPECT_EQ(Reg(kRegM), "0");
 }
 
-// A failing start-up step leaves every later step undone; the main loop still runs.
+// A failing start-up step leaves every later step undone; the main loop still runs, on the text page.
 TEST_F(StartUpTest, AFailureLeavesTheRestOfStartUpUndone) {
   struct Case {
     std::string missing;
@@ -193,6 +194,14 @@ TEST_F(StartUpTest, AFailureLeavesTheRestOfStartUpUndone) {
     EXPECT_EQ(machine().ClickMap[2].empty(), !c.click_map_read);
     EXPECT_FALSE(host().PointerVisible());
     EXPECT_TRUE(emulator_->Pass());
+    // A click is read on the text page, whatever step failed: the blank bottom row refuses it with
+    // a beep, and nothing fails.
+    host().ClearEvents();
+    host().PushMouse(25, 40, 1);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(emulator_->Pass());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(host().Events(), std::vector<std::string>{"beep"});
     emulator_.reset();
     WriteFile(c.missing, saved);
   }
@@ -281,7 +290,7 @@ TEST_F(StartUpTest, MemoryThatCannotBeHadIsError7) {
   emulator_ = std::make_unique<Emulator>(*host_);
   testing::internal::CaptureStderr();
   emulator_->StartUp();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "TERVALO: error 7 (Out of memory): start-up\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "TERVALO: error 7 (Out of memory): start-up, window\n");
   EXPECT_EQ(machine().ResetPending, kFalse);
   EXPECT_TRUE(emulator_->Pass());
   emulator_.reset();
@@ -303,6 +312,25 @@ TEST_F(StartUpTest, MemoryThatCannotBeHadIsError7) {
             "TERVALO: error 7 (Out of memory): notepad schede\\index\n");
   EXPECT_EQ(Attribute(5, 61), 113) << "the menu row is back";
   EXPECT_FALSE(std::filesystem::exists("p101.$$$"));
+}
+
+// A window that cannot draw its frames for want of memory fails every poll, the error handler's own
+// wait included: the line names the window, the failure never leaves the main loop, and keys act
+// again once frames can be drawn.
+TEST_F(StartUpTest, AWindowThatCannotDrawItsFramesStopsNoMoreThanThePass) {
+  StartReady();
+  host().SetFramesFail(true);
+  testing::internal::CaptureStderr();
+  for (int pass = 0; pass < 3; ++pass) EXPECT_TRUE(emulator_->Pass());
+  host().SetFramesFail(false);
+  Keys("7");
+  EXPECT_EQ(Reg(kRegM), " 7");
+  emulator_.reset();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(
+      errors.starts_with("TERVALO: error 7 (Out of memory): window\nTERVALO: the failure above came "))
+      << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
 }
 
 // Without the keyboard picture the registers, the tape line and the print mask were never set up;

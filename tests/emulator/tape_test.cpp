@@ -1,9 +1,11 @@
 // The paper tape: notation of printed steps, the feed, sounds, the tape and debug files, a fresh tape
 // and the files in the text editor.
 #include <array>
+#include <functional>
 
 #include "emulator_access.h"
 #include "emulator_fixture.h"
+#include "support/failing_allocation.h"
 #include "support/fake_programs.h"
 #include "support/file_size_limit.h"
 
@@ -335,24 +337,38 @@ TEST_F(TapeTest, AnEditorThatCannotOpenTheFileBeepsAndSaysWhy) {
   test_support::SetEditor(nullptr);
 }
 
-// A menu item whose screen copy cannot be written fails before its editor runs or its window opens:
-// the page is as it was, its menu row in the menu's colours again, the palette the calculator's.
+// A menu item whose screen copy cannot be written (a directory in its place) or had (no memory for
+// it) fails before its editor runs or its window opens: the page is as it was, its menu row in the
+// menu's colours again, the palette the calculator's.
 TEST_F(TapeTest, AnEditorItemWhoseScreenCopyCannotBeWrittenGivesThePageBack) {
-  for (const char* code : {"#", "$", "@", "\\"}) {
-    SCOPED_TRACE(code);
-    const std::vector<std::uint8_t> before = OpenMenuAfterALine();
-    const std::array<std::uint8_t, 16> palette = page().Palette();
-    std::filesystem::create_directory("p101.$$$");
-    host().ClearEvents();
-    testing::internal::CaptureStderr();
-    Click(code);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "TERVALO: error 75 (Path/File access error): p101.$$$\n");
-    EXPECT_TRUE(EventsStartingWith("run").empty());
-    EXPECT_EQ(std::vector<std::uint8_t>(page().Bytes().begin(), page().Bytes().end()), before);
-    EXPECT_EQ(page().Palette(), palette);
-    EXPECT_TRUE(host().PointerVisible());
-    std::filesystem::remove("p101.$$$");
+  struct Cause {
+    std::string name;
+    std::function<void()> make;
+    std::string line;  // after "TERVALO: error "
+  };
+  const Cause causes[] = {
+      {"directory", [] { std::filesystem::create_directory("p101.$$$"); },
+       "75 (Path/File access error): p101.$$$"},
+      {"memory", [] { test_support::FailNextAllocation(80 * 25 * 2); }, "7 (Out of memory): key "},
+  };
+  for (const Cause& cause : causes) {
+    for (const char* code : {"#", "$", "@", "\\"}) {
+      SCOPED_TRACE(cause.name + " " + code);
+      const std::vector<std::uint8_t> before = OpenMenuAfterALine();
+      const std::array<std::uint8_t, 16> palette = page().Palette();
+      host().ClearEvents();
+      testing::internal::CaptureStderr();
+      cause.make();
+      Click(code);
+      test_support::FailNextAllocation(0);
+      const std::string line = "TERVALO: error " + cause.line + (cause.name == "memory" ? code : "") + "\n";
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+      EXPECT_TRUE(EventsStartingWith("run").empty());
+      EXPECT_EQ(std::vector<std::uint8_t>(page().Bytes().begin(), page().Bytes().end()), before);
+      EXPECT_EQ(page().Palette(), palette);
+      EXPECT_TRUE(host().PointerVisible());
+      std::filesystem::remove("p101.$$$");
+    }
   }
 }
 
