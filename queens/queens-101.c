@@ -5,16 +5,56 @@
  *
  * Lines are formatted into one output buffer by hand: the trace is about
  * 80,000 lines, and printf's format parsing would dominate the run time.
+ *
+ * A write that fails (a full disk, a closed standard output, a file past its
+ * size limit) ends the program with one line on standard error and status 1.
+ * A reader that goes away ends it as it ends any filter: by SIGPIPE.
  */
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 static char buffer[1 << 16];
 static size_t used;
 
+static void fail_output(void) {
+  if (errno == EPIPE) {
+    /* SIGPIPE was ignored or blocked when the program started. */
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    signal(SIGPIPE, SIG_DFL);
+    sigprocmask(SIG_UNBLOCK, &pipe_signal, NULL);
+    raise(SIGPIPE);
+  }
+  fprintf(stderr, "queens: standard output: %s\n", strerror(errno));
+  exit(EXIT_FAILURE);
+}
+
+/* Waits until a descriptor opened without blocking takes more. */
+static void wait_writable(void) {
+  struct pollfd output = {STDOUT_FILENO, POLLOUT, 0};
+  while (poll(&output, 1, -1) < 0) {
+    if (errno != EINTR) fail_output();
+  }
+}
+
 static void flush_buffer(void) {
-  fwrite(buffer, 1, used, stdout);
+  size_t written = 0;
+  while (written < used) {
+    ssize_t count = write(STDOUT_FILENO, buffer + written, used - written);
+    if (count >= 0) {
+      written += (size_t)count;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      wait_writable();
+    } else if (errno != EINTR) {
+      fail_output();
+    }
+  }
   used = 0;
 }
 
@@ -58,6 +98,8 @@ int main(void) {
   static const char* const check_labels[] = {NULL, ", i = ", ", rowi = ", ", row1_j = "};
   static const char* const next_j_labels[] = {NULL, ", i = ", ", j = "};
   int board = 0, i = 0, rowi = 0, row1_j = 0, j = 0, rowj = 0;
+  /* Past the size limit a write then fails with EFBIG instead of ending the process. */
+  signal(SIGXFSZ, SIG_IGN);
 
 next_column:
   print_board_i("Next column: Board = ", board, i);
@@ -81,6 +123,7 @@ check_column:
     i = i - 1;
     if (i > 0) goto next_row;
     flush_buffer();
+    if (close(STDOUT_FILENO) != 0 && errno != EINTR) fail_output();
     return 0;
   }
   j = i;

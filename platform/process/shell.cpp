@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/files/files.h"
+#include "platform/process/standard_error.h"
 #include "platform/runtime_error.h"
 
 extern char** environ;
@@ -123,15 +124,6 @@ class KeptOutput {
   int descriptor_;
   posix_spawn_file_actions_t actions_;
 };
-
-void WriteToStandardError(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(STDERR_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
 
 }  // namespace
 

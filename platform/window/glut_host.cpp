@@ -18,6 +18,7 @@
 
 #include "platform/files/files.h"
 #include "platform/process/shell.h"
+#include "platform/process/standard_error.h"
 #include "platform/runtime_error.h"
 #include "platform/text/cp437.h"
 #include "platform/window/picture.h"
@@ -129,13 +130,17 @@ GlutHost* GlutHost::live_ = nullptr;
 
 GlutHost::GlutHost(int argc, char** argv) {
   AudioFailure failure = AudioFailure::kNoDevice;
+  // Without a device the sound libraries write several lines; the way to run without sound is
+  // what the user should read first.
+  HeldStandardError library_lines;
   audio_ = AudioOutput::Open(failure);
   if (!audio_) {
     bool no_device = failure == AudioFailure::kNoDevice;
-    std::fprintf(stderr, "%s; to run without sound, start the program with ALSOFT_DRIVERS=null\n",
-                 no_device ? "No audio device" : "No audio context");
+    library_lines.Release(std::string(no_device ? "No audio device" : "No audio context") +
+                          "; to run without sound, start the program with ALSOFT_DRIVERS=null\n");
     std::exit(no_device ? kExitNoAudioDevice : kExitNoAudioContext);
   }
+  library_lines.Release();
   live_ = this;
 
   glutInit(&argc, argv);

@@ -46,9 +46,10 @@ inline constexpr int kExitNoAudioContext = 222;
 class GlutHost : public Host {
  public:
   // Opens the sound output first: without an audio device the program ends here with exit code
-  // 111, without an audio context with 222. Then opens the window on the text page, in the font
-  // LoadFont() falls back to, at size 20, bold. FreeGLUT takes its own options (such as -display)
-  // out of the arguments; the rest are the command line. Only one GlutHost may exist at a time.
+  // 111, without an audio context with 222, after a line on how to run without sound, written
+  // before the lines the sound libraries wrote while the device was opened. Then opens the window on the text
+  // page, in the font LoadFont() falls back to, at size 20, bold. FreeGLUT takes its own options (such as
+  // -display) out of the arguments; the rest are the command line. Only one GlutHost may exist at a time.
   GlutHost(int argc, char** argv);
   ~GlutHost() override;
 

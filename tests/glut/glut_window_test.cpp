@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <numbers>
 #include <sstream>
@@ -705,10 +706,40 @@ TEST(Sound, ASoundTooLargeAtTheOutputsRateIsNotOpened) {
   }
 }
 
-TEST(Sound, NoAudioDeviceEndsTheProgramWithCode111) {
+// Without an audio device the program ends with code 111 and a hint that the user reads first;
+// what the sound libraries say about the device follows it.
+TEST(Sound, NoAudioDeviceEndsTheProgramWithCode111AndTheHintFirst) {
+  struct Case {
+    const char* name;
+    std::function<std::map<std::string, std::string>(const std::filesystem::path&)> environment;
+    std::string libraries_say;  // a part of the libraries' lines, empty when they write none
+  };
+  const Case cases[] = {
+      {"unknown driver",
+       [](const std::filesystem::path&) {
+         return std::map<std::string, std::string>{{"ALSOFT_DRIVERS", "no-such-driver"}};
+       },
+       ""},
+      {"no device", NoSoundDevice, "Unknown PCM no-such-pcm"},
+  };
+  for (const Case& c : cases) {
+    TempDirectory directory;
+    Process probe({GLUT_PROBE, "beep"}, directory.Path(), c.environment(directory.Path()),
+                  directory.Path() / "errors.txt");
+    EXPECT_EQ(probe.Wait(), 111) << c.name;
+    const std::string errors = ReadFile(directory.Path() / "errors.txt");
+    EXPECT_EQ(errors.substr(0, errors.find('\n')), kNoAudioDeviceHint) << c.name << ":\n" << errors;
+    EXPECT_NE(errors.find(c.libraries_say), std::string::npos) << c.name << ":\n" << errors;
+  }
+}
+
+// What the sound libraries write while the device opens is held back, not lost, when it opens.
+TEST(Sound, TheSoundLibrariesLinesAreKeptWhenTheDeviceOpens) {
   TempDirectory directory;
-  Process probe({GLUT_PROBE, "beep"}, directory.Path(), {{"ALSOFT_DRIVERS", "no-such-driver"}});
-  EXPECT_EQ(probe.Wait(), 111);
+  Process probe({GLUT_PROBE, "beep"}, directory.Path(),
+                {{"ALSOFT_DRIVERS", "null"}, {"ALSOFT_LOGLEVEL", "3"}}, directory.Path() / "errors.txt");
+  EXPECT_EQ(probe.Wait(), 0);
+  EXPECT_NE(ReadFile(directory.Path() / "errors.txt").find("AL lib: (II) alc_initconfig"), std::string::npos);
 }
 
 }  // namespace

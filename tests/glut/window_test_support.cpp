@@ -263,6 +263,12 @@ std::filesystem::path WriteWaitingEditor(const std::filesystem::path& directory)
   return editor;
 }
 
+std::map<std::string, std::string> NoSoundDevice(const std::filesystem::path& directory) {
+  const std::filesystem::path configuration = directory / "alsoft.conf";
+  std::ofstream(configuration) << "[alsa]\ndevice = no-such-pcm\n";
+  return {{"ALSOFT_DRIVERS", "alsa"}, {"ALSOFT_CONF", configuration.string()}};
+}
+
 void DestroyWindow(unsigned long window) { RunCommand({"xdotool", "windowclose", std::to_string(window)}); }
 
 }  // namespace window_test

@@ -100,6 +100,15 @@ void RequestClose(unsigned long window);
 // then runs until the file "done" exists there or the directory is gone. Returns its path.
 std::filesystem::path WriteWaitingEditor(const std::filesystem::path& directory);
 
+// The environment in which the sound library finds no device as it finds none on a machine
+// without a sound card, and says so in lines of its own and of ALSA: its ALSA output alone, on a
+// device that does not exist (a configuration file written into the directory).
+std::map<std::string, std::string> NoSoundDevice(const std::filesystem::path& directory);
+
+// The hint a window program writes first when it finds no audio device.
+inline constexpr const char* kNoAudioDeviceHint =
+    "No audio device; to run without sound, start the program with ALSOFT_DRIVERS=null";
+
 // Destroys the window from outside, as another program may (xdotool windowclose).
 void DestroyWindow(unsigned long window);
 
