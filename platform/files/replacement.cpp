@@ -215,23 +215,23 @@ void ReplaceFile(std::string_view name, std::string_view bytes) {
   Replacement replacement(path);
   if (old.get() >= 0 && !TakeOwnerAndMode(fresh.get(), old_info)) Fail(kPathFileAccessError, name);
   std::size_t written = 0;
-  if (!WriteAll(fresh.get(), bytes, written) || fsync(fresh.get()) != 0) {
-    int error_code = errno;
-    if (old.get() >= 0 && NoRoom(error_code)) {
-      // Its blocks go back to the file system first.
-      replacement.Remove();
-      fresh.Close();
-      WriteInPlace(old.get(), old_info, bytes, name);
-      return;
-    }
-    Fail(WriteError(error_code), name);
-  }
+  const bool filled = WriteAll(fresh.get(), bytes, written) && fsync(fresh.get()) == 0;
   // Still held while it is renamed: a start-up cannot take it in between.
-  if (rename(replacement.path().c_str(), target.c_str()) != 0) {
-    Fail(NoRoom(errno) ? kDiskFull : kPathFileAccessError, name);
+  if (filled && rename(replacement.path().c_str(), target.c_str()) == 0) {
+    replacement.Placed();
+    SyncDirectory(ParentOf(target));
+    return;
   }
-  replacement.Placed();
-  SyncDirectory(ParentOf(target));
+  const int error_code = errno;
+  if (old.get() >= 0 && NoRoom(error_code)) {
+    // Its blocks go back to the file system first.
+    replacement.Remove();
+    fresh.Close();
+    WriteInPlace(old.get(), old_info, bytes, name);
+    return;
+  }
+  if (!filled) Fail(WriteError(error_code), name);
+  Fail(NoRoom(error_code) ? kDiskFull : kPathFileAccessError, name);
 }
 
 void RemoveReplacementLeftovers(std::string_view name) {
