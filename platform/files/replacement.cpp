@@ -116,8 +116,8 @@ int OpenExisting(const std::string& target, std::string_view name) {
 
 // A new file beside the target, named as IsReplacementName says, and held (held_files.h) until it
 // is renamed or removed, so that another program's start-up leaves it alone; -1 with errno set
-// when the directory takes none. A start-up that removed it between its creation and the lock
-// makes a new one.
+// when the directory takes none. A start-up that removed it between its
+// creation and the lock makes a new one.
 int CreateReplacement(const std::string& target, mode_t mode, std::string& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned char random[kReplacementLetters];
@@ -127,8 +127,16 @@ int CreateReplacement(const std::string& target, mode_t mode, std::string& path)
     int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (descriptor < 0 && errno != EEXIST) return -1;
     if (descriptor < 0) continue;
-    if (LockAsNamed(descriptor, path) == LockResult::kTaken) return descriptor;
-    close(descriptor);
+    switch (HoldNewFile(descriptor, path)) {
+      case NewFileHold::kHeld:
+      // Written unlocked: a start-up that removes it meanwhile makes the rename fail, and the old
+      // file stays whole.
+      case NewFileHold::kUnlockable:
+        return descriptor;
+      case NewFileHold::kNameMoved:
+        close(descriptor);
+        continue;
+    }
   }
   errno = EEXIST;
   return -1;
