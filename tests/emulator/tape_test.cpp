@@ -1,6 +1,7 @@
 // The paper tape: notation of printed steps, the feed, sounds, the tape and debug files, a fresh tape
 // and the files in the text editor.
 #include <array>
+#include <functional>
 
 #include "emulator_access.h"
 #include "emulator_fixture.h"
@@ -335,24 +336,45 @@ TEST_F(TapeTest, AnEditorThatCannotOpenTheFileBeepsAndSaysWhy) {
   test_support::SetEditor(nullptr);
 }
 
-// A menu item whose screen copy cannot be written fails before its editor runs or its window opens:
-// the page is as it was, its menu row in the menu's colours again, the palette the calculator's.
+// A menu item whose screen copy cannot be written (a directory of that name, a link, which is never
+// written through) fails before its editor runs or its window opens: the page is as it was, its
+// menu row in the menu's colours again, the palette the calculator's. What stands at the name stays
+// and nothing outside the working directory is written or created.
 TEST_F(TapeTest, AnEditorItemWhoseScreenCopyCannotBeWrittenGivesThePageBack) {
-  for (const char* code : {"#", "$", "@", "\\"}) {
-    SCOPED_TRACE(code);
-    const std::vector<std::uint8_t> before = OpenMenuAfterALine();
-    const std::array<std::uint8_t, 16> palette = page().Palette();
-    std::filesystem::create_directory("p101.$$$");
-    host().ClearEvents();
-    testing::internal::CaptureStderr();
-    Click(code);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "TERVALO: error 75 (Path/File access error): p101.$$$\n");
-    EXPECT_TRUE(EventsStartingWith("run").empty());
-    EXPECT_EQ(std::vector<std::uint8_t>(page().Bytes().begin(), page().Bytes().end()), before);
-    EXPECT_EQ(page().Palette(), palette);
-    EXPECT_TRUE(host().PointerVisible());
-    std::filesystem::remove("p101.$$$");
+  const test_support::TempDirectory outside("p101-outside");
+  const std::filesystem::path victim = outside.Path() / "victim";
+  const std::filesystem::path created = outside.Path() / "created";
+  const std::string link_line = "TERVALO: error 75 (Path/File access error): p101.$$$ (a symbolic link)\n";
+  const struct {
+    const char* name;
+    std::function<void()> plant;
+    std::string line;
+  } standing[] = {
+      {"a directory", [] { std::filesystem::create_directory("p101.$$$"); },
+       "TERVALO: error 75 (Path/File access error): p101.$$$\n"},
+      {"a link to a file", [&] { std::filesystem::create_symlink(victim, "p101.$$$"); }, link_line},
+      {"a link to nowhere", [&] { std::filesystem::create_symlink(created, "p101.$$$"); }, link_line},
+  };
+  for (const auto& what : standing) {
+    for (const char* code : {"#", "$", "@", "\\"}) {
+      SCOPED_TRACE(std::string(what.name) + ", " + code);
+      WriteFile(victim, "precious");
+      const std::vector<std::uint8_t> before = OpenMenuAfterALine();
+      const std::array<std::uint8_t, 16> palette = page().Palette();
+      what.plant();
+      host().ClearEvents();
+      testing::internal::CaptureStderr();
+      Click(code);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), what.line);
+      EXPECT_TRUE(EventsStartingWith("run").empty());
+      EXPECT_EQ(std::vector<std::uint8_t>(page().Bytes().begin(), page().Bytes().end()), before);
+      EXPECT_EQ(page().Palette(), palette);
+      EXPECT_TRUE(host().PointerVisible());
+      EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status("p101.$$$")));
+      EXPECT_EQ(ReadFile(victim), "precious");
+      EXPECT_FALSE(std::filesystem::exists(created));
+      std::filesystem::remove("p101.$$$");
+    }
   }
 }
 
