@@ -197,16 +197,11 @@ void Emulator::CardFinish() {
 }
 
 void Emulator::CardScreenRestore() {
-  RestoreScreen(kCardScreenCopy);
+  page_.Restore(kCardScreenCopy);
   BusyWait(1.0f);
-  RestoreScreen(kScreenCopy);
+  page_.Restore(kScreenCopy);
   if (machine_.ErrorState != 0) ErrorLamp(true);
   MouseFunction(1);
-}
-
-void Emulator::RestoreScreen(const std::string& copy) {
-  page_.Load(copy);
-  platform::DeleteFile(copy);
 }
 
 void Emulator::DrawProgramCard() {
@@ -280,7 +275,7 @@ void Emulator::ViewCardIndex() {
     BusyWait(0.4f);
     page_.Save(kScreenCopy);
     RunEditor({"schede\\index"}, [&] {
-      RestoreScreen(kScreenCopy);
+      page_.Restore(kScreenCopy);
       PaintAttributes(5, 5, 61, 77, 113);
       MouseFunction(1);
     });

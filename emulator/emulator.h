@@ -258,8 +258,6 @@ class Emulator {
   void TakeCardNumber();
   void ShowCardMissing(const std::string& title);
   void ViewCardIndex();  // "#"
-  // Loads the page from a screen copy and deletes the copy.
-  void RestoreScreen(const std::string& copy);
 
   // --- Menu and general reset (menu.cpp) ---
   void OpenMenu();   // "="

@@ -65,7 +65,7 @@ void Emulator::OpenFullWindow(int menu_row) {
 void Emulator::CloseFullWindow(int menu_row) {
   MouseFunction(2);
   page_.SetPalette(3, 63);
-  RestoreScreen(kScreenCopy);
+  page_.Restore(kScreenCopy);
   PaintAttributes(menu_row, menu_row, 61, 77, 113);
   MouseFunction(1);
 }

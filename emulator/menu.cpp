@@ -100,7 +100,7 @@ void Emulator::GeneralReset() {
   m.ProgramLength = 0;
 
   BusyWait(0.4f);
-  RestoreScreen(kScreenCopy);
+  page_.Restore(kScreenCopy);
   ShowTimer();
   ErrorLamp(false);
   m.InstructionComplete = kTrue;

@@ -221,6 +221,6 @@ void Emulator::ConfigurationDialog() {
 
   page_.SetColours(7, 0);
   MouseFunction(2);
-  RestoreScreen(kScreenCopy);
+  page_.Restore(kScreenCopy);
   MouseFunction(1);
 }

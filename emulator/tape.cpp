@@ -142,7 +142,7 @@ void Emulator::ViewTapeFiles(int16_t no_debug) {
     BusyWait(0.4f);
     page_.Save(kScreenCopy);
     const auto closing_steps = [&] {
-      RestoreScreen(kScreenCopy);
+      page_.Restore(kScreenCopy);
       PaintAttributes(6, 6, 61, 77, 113);
       MouseFunction(1);
       ReopenRunFile(kTapeFile);

@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "platform/files/descriptors.h"
-#include "platform/files/held_files.h"
 #include "platform/runtime_error.h"
 
 namespace platform {
@@ -138,12 +137,7 @@ std::vector<std::string> ListFiles(std::string_view pattern) {
 void DeleteFile(std::string_view name) {
   std::string path = ResolvePath(name);
   if (IsDirectory(path)) Fail(kPathFileAccessError, name);
-  // A held file named through a link is the link's target.
-  struct stat file {};
-  const bool exists = stat(path.c_str(), &file) == 0;
   if (unlink(path.c_str()) != 0) Fail(ErrorForMissing(path, errno), name);
-  // Given up only once the name is gone, so that no other program takes it in between.
-  if (exists) ReleaseHeldFile(file);
 }
 
 // --- Reading ---

@@ -94,7 +94,7 @@ std::string PrinterDevice(std::string_view name);
 std::vector<std::string> ListFiles(std::string_view pattern);
 
 // Deletes a file: a missing file fails with error 53, a missing directory with 76, anything else
-// that stops it with 75. A file the program held (held_files.h) is held no longer.
+// that stops it with 75.
 void DeleteFile(std::string_view name);
 
 enum class FileMode { kInput, kOutput, kAppend };

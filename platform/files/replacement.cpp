@@ -116,8 +116,8 @@ int OpenExisting(const std::string& target, std::string_view name) {
 
 // A new file beside the target, named as IsReplacementName says, and held (held_files.h) until it
 // is renamed or removed, so that another program's start-up leaves it alone; -1 with errno set
-// when the directory takes none. A start-up that removed it between its creation and the lock
-// makes a new one.
+// when the directory takes none. A start-up that removed it between its
+// creation and the lock makes a new one.
 int CreateReplacement(const std::string& target, mode_t mode, std::string& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned char random[kReplacementLetters];
@@ -127,8 +127,16 @@ int CreateReplacement(const std::string& target, mode_t mode, std::string& path)
     int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (descriptor < 0 && errno != EEXIST) return -1;
     if (descriptor < 0) continue;
-    if (LockAsNamed(descriptor, path) == LockResult::kTaken) return descriptor;
-    close(descriptor);
+    switch (HoldNewFile(descriptor, path)) {
+      case NewFileHold::kHeld:
+      // Written unlocked: a start-up that removes it meanwhile makes the rename fail, and the old
+      // file stays whole.
+      case NewFileHold::kUnlockable:
+        return descriptor;
+      case NewFileHold::kNameMoved:
+        close(descriptor);
+        continue;
+    }
   }
   errno = EEXIST;
   return -1;
@@ -215,23 +223,23 @@ void ReplaceFile(std::string_view name, std::string_view bytes) {
   Replacement replacement(path);
   if (old.get() >= 0 && !TakeOwnerAndMode(fresh.get(), old_info)) Fail(kPathFileAccessError, name);
   std::size_t written = 0;
-  if (!WriteAll(fresh.get(), bytes, written) || fsync(fresh.get()) != 0) {
-    int error_code = errno;
-    if (old.get() >= 0 && NoRoom(error_code)) {
-      // Its blocks go back to the file system first.
-      replacement.Remove();
-      fresh.Close();
-      WriteInPlace(old.get(), old_info, bytes, name);
-      return;
-    }
-    Fail(WriteError(error_code), name);
-  }
+  const bool filled = WriteAll(fresh.get(), bytes, written) && fsync(fresh.get()) == 0;
   // Still held while it is renamed: a start-up cannot take it in between.
-  if (rename(replacement.path().c_str(), target.c_str()) != 0) {
-    Fail(NoRoom(errno) ? kDiskFull : kPathFileAccessError, name);
+  if (filled && rename(replacement.path().c_str(), target.c_str()) == 0) {
+    replacement.Placed();
+    SyncDirectory(ParentOf(target));
+    return;
   }
-  replacement.Placed();
-  SyncDirectory(ParentOf(target));
+  const int error_code = errno;
+  if (old.get() >= 0 && NoRoom(error_code)) {
+    // Its blocks go back to the file system first.
+    replacement.Remove();
+    fresh.Close();
+    WriteInPlace(old.get(), old_info, bytes, name);
+    return;
+  }
+  if (!filled) Fail(WriteError(error_code), name);
+  Fail(NoRoom(error_code) ? kDiskFull : kPathFileAccessError, name);
 }
 
 void RemoveReplacementLeftovers(std::string_view name) {

@@ -160,6 +160,14 @@ void TextPage::Load(const std::string& file) {
   });
 }
 
+void TextPage::Restore(const std::string& file) {
+  const std::string image = ReadHeldFile(file, kImageHeaderSize + 0xFFFF);
+  Concerning(file, [&] {
+    LoadImageData({reinterpret_cast<const std::uint8_t*>(image.data()), image.size()});
+  });
+  DeleteHeldFile(file);
+}
+
 void TextPage::LoadImageData(std::span<const std::uint8_t> data) {
   if (data.size() < kImageHeaderSize || data[0] != kImageMark) Fail(kBadFileMode);
   long segment = data[1] | data[2] << 8;

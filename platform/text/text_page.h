@@ -119,11 +119,15 @@ class TextPage {
 
   // --- Screen-image files ---
   // Writes 0xFD, segment 0xB800, offset 0, length Rows()*160 (little-endian) and the page. The
-  // name may use '\' and is matched case-insensitively (files.h). The file is a screen copy, held
-  // until it is deleted (held_files.h): one that another running program holds fails with 75 and
-  // stays as it is. A missing directory fails with error 76, a full disk with 61, any other
-  // failure to create it with 75.
+  // name may use '\' and is matched case-insensitively (files.h). The file is a screen copy, made
+  // anew and held until Restore takes it back (held_files.h): one that another running program
+  // holds, or a symbolic link, fails with 75 and stays as it is. A missing directory fails with
+  // error 76, a full disk with 61, any other failure to create it with 75.
   void Save(const std::string& file) const;
+  // Loads the screen copy that Save wrote under the name, then deletes it. A name that no longer
+  // names that copy fails (53 when it names nothing, 75 when something else) and what it names
+  // stays; a copy that does not load (54, as Load says) stays too.
+  void Restore(const std::string& file);
   // Reads a file written by Save: missing fails with 53 (76 when its directory is missing); no
   // 0xFD first byte, or fewer bytes than its header's length, with 54. The bytes go to the segment and offset
   // of its header; what falls outside the page is dropped.

@@ -486,6 +486,21 @@ TEST_F(CardTest, AMissingCardChangesNothing) {
   EXPECT_EQ(machine().ProgramMemory[1], "AV");
 }
 
+// The card picture's copy is the program's own name too: a link there is never followed, so its
+// target is not created; the dialog fails with its line and the link stays.
+TEST_F(CardTest, TheCardPicturesCopyIsNeverWrittenThroughALink) {
+  StartReady();
+  const test_support::TempDirectory outside("p101-outside");
+  const std::filesystem::path created = outside.Path() / "created";
+  std::filesystem::create_symlink(created, "p101-1.$$$");
+  testing::internal::CaptureStderr();
+  CardKey("");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "TERVALO: error 75 (Path/File access error): p101-1.$$$ (a symbolic link)\n");
+  EXPECT_FALSE(std::filesystem::exists(created));
+  EXPECT_TRUE(std::filesystem::is_symlink("p101-1.$$$"));
+}
+
 // A card that is a FIFO would block the reader for ever, a device never end: both are no card.
 TEST_F(CardTest, ACardThatIsNoFileIsAMissingCard) {
   StartReady();

@@ -337,36 +337,50 @@ TEST_F(TapeTest, AnEditorThatCannotOpenTheFileBeepsAndSaysWhy) {
   test_support::SetEditor(nullptr);
 }
 
-// A menu item whose screen copy cannot be written (a directory in its place) or had (no memory for
-// it) fails before its editor runs or its window opens: the page is as it was, its menu row in the
-// menu's colours again, the palette the calculator's.
+// A menu item whose screen copy cannot be written (a directory of that name, a link, which is never
+// written through) or had (no memory for it) fails before its editor runs or its window opens: the
+// page is as it was, its menu row in the menu's colours again, the palette the calculator's. What
+// stands at the name stays and nothing outside the working directory is written or created.
 TEST_F(TapeTest, AnEditorItemWhoseScreenCopyCannotBeWrittenGivesThePageBack) {
-  struct Cause {
-    std::string name;
-    std::function<void()> make;
-    std::string line;  // after "TERVALO: error "
+  const test_support::TempDirectory outside("p101-outside");
+  const std::filesystem::path victim = outside.Path() / "victim";
+  const std::filesystem::path created = outside.Path() / "created";
+  const std::string link_line = "TERVALO: error 75 (Path/File access error): p101.$$$ (a symbolic link)\n";
+  const struct {
+    const char* name;
+    std::function<void()> plant;
+    std::string line;  // the key's code follows it for memory
+  } causes[] = {
+      {"a directory", [] { std::filesystem::create_directory("p101.$$$"); },
+       "TERVALO: error 75 (Path/File access error): p101.$$$\n"},
+      {"a link to a file", [&] { std::filesystem::create_symlink(victim, "p101.$$$"); }, link_line},
+      {"a link to nowhere", [&] { std::filesystem::create_symlink(created, "p101.$$$"); }, link_line},
+      {"no memory", [] { test_support::FailNextAllocation(80 * 25 * 2); },
+       "TERVALO: error 7 (Out of memory): key "},
   };
-  const Cause causes[] = {
-      {"directory", [] { std::filesystem::create_directory("p101.$$$"); },
-       "75 (Path/File access error): p101.$$$"},
-      {"memory", [] { test_support::FailNextAllocation(80 * 25 * 2); }, "7 (Out of memory): key "},
-  };
-  for (const Cause& cause : causes) {
+  for (const auto& cause : causes) {
+    const bool memory = std::string(cause.name) == "no memory";
     for (const char* code : {"#", "$", "@", "\\"}) {
-      SCOPED_TRACE(cause.name + " " + code);
+      SCOPED_TRACE(std::string(cause.name) + ", " + code);
+      WriteFile(victim, "precious");
       const std::vector<std::uint8_t> before = OpenMenuAfterALine();
       const std::array<std::uint8_t, 16> palette = page().Palette();
       host().ClearEvents();
       testing::internal::CaptureStderr();
-      cause.make();
+      cause.plant();
       Click(code);
       test_support::FailNextAllocation(0);
-      const std::string line = "TERVALO: error " + cause.line + (cause.name == "memory" ? code : "") + "\n";
-      EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                cause.line + (memory ? std::string(code) + "\n" : ""));
       EXPECT_TRUE(EventsStartingWith("run").empty());
       EXPECT_EQ(std::vector<std::uint8_t>(page().Bytes().begin(), page().Bytes().end()), before);
       EXPECT_EQ(page().Palette(), palette);
       EXPECT_TRUE(host().PointerVisible());
+      if (!memory) {
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status("p101.$$$")));
+      }
+      EXPECT_EQ(ReadFile(victim), "precious");
+      EXPECT_FALSE(std::filesystem::exists(created));
       std::filesystem::remove("p101.$$$");
     }
   }

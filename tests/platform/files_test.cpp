@@ -532,7 +532,8 @@ TEST_F(FilesTest, ANewFileWithoutRoomGivesWayToAWriteInPlace) {
   }
 }
 
-// Syncs and truncations that fail as on a failing disk (injected: no real disk fails on demand).
+// Syncs and truncations that fail as on a failing disk, a rename without room (injected: no real
+// disk fails on demand).
 // A write in place that fails puts the whole old text back, however much shorter the new one
 // is; where even that fails, the failure says the file is left partly written. Once the new file
 // is renamed into place, a directory that cannot be synced is no failure: the settings are there.
@@ -582,6 +583,13 @@ TEST_F(FilesTest, AFailedWriteSaysTruthfullyWhatIsOnDisk) {
        "conf\\p101.inf",
        old_bytes},
       {"the directory's sync fails", perms(0755), shorter, {{FileCall::kSync, conf}}, 0, "", shorter},
+      {"the rename finds no room, so the file is written in place",
+       perms(0755),
+       shorter,
+       {{.call = FileCall::kRename, .path = file, .error = ENOSPC}},
+       0,
+       "",
+       shorter},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

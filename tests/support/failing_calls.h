@@ -1,18 +1,21 @@
-// Makes chosen file calls fail with EIO, as a failing disk makes them fail, where no real fault can
-// be had cheaply (a sync that fails, a truncation that fails). A seccomp filter sends every fsync,
-// fdatasync and ftruncate of the process to a thread of its own, which fails those whose
-// descriptor names a chosen file and lets every other call run. The filter cannot be taken off
-// again: use it only in a child process (RunUnprivileged's part, or after fork).
+// Makes chosen file calls fail, by default with EIO as a failing disk makes them fail, where no
+// real fault can be had cheaply (a sync or a truncation that fails, a lock on a file system
+// without locks, a rename that finds no room). A seccomp filter sends every fsync, fdatasync,
+// ftruncate, flock and rename of the process to a thread of its own, which fails those that name
+// a chosen file (by their descriptor, or a rename by its new name) and lets every other call run.
+// The filter cannot be taken off again: use it only in a child process (RunUnprivileged's part,
+// or after fork).
 #pragma once
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace test_support {
 
-enum class FileCall { kSync, kTruncate };
+enum class FileCall { kSync, kTruncate, kLock, kRename };
 
 struct InjectedFailure {
   FileCall call;
@@ -22,6 +25,7 @@ struct InjectedFailure {
   int times = 1000000;
   // The path is only the start of the name ("/x/p101.inf.new-"), as of a file named at random.
   bool path_is_start = false;
+  int error = EIO;
 };
 
 class FailingCalls {
