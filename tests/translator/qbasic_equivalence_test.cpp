@@ -199,6 +199,39 @@ TEST(QBasicEquivalence, KeyedNumbersByPowersOfTenPrintNoBlankInside) {
   ExpectSameOutput(both);
 }
 
+// Quotients taken from doubles and put right, and R rounded, where only one correction gives the
+// machine's digits: each case needs the one its name says.
+TEST(QBasicEquivalence, QuotientsPutRightAndRemaindersRounded) {
+  ExpectSameOutput({
+      {"a quotient moved one unit too far",
+       3,
+       {"AV", "S", "↓", "S", "÷", "A♦", "R♦"},
+       {"0.2999999999999999999", "3"}},
+      {"a negative quotient moved to zero keeps its way",
+       0,
+       {"AV", "S", "↓", "S", "÷", "A♦", "R♦"},
+       {"-9.9999999999999999", "10"}},
+      {"a quotient moved out of the mask",
+       12,
+       {"AV", "S", "↓", "S", "÷", "A♦", "R♦"},
+       {"-930000.0000000000082", "0.0000093"}},
+      {"a remainder of exactly 1 keeps the blank of the machine's R",
+       0,
+       {"AV", "S", "↓", "S", "÷", "R♦", "S", "↓", "Rx", "A♦", "R♦"},
+       {"7", "3", "05"}},
+      {"R rounded up with a carry",
+       0,
+       {"AV", "S", "↓", "S", "÷", "A♦", "R♦"},
+       {"10000000.000000000001", "0.003"}},
+      {"R rounded up past its first digit", 0, {"AV", "S", "↓", "S", "÷", "A♦", "R♦"}, {"10", "30"}},
+      {"R rounded up loses its zeros", 0, {"AV", "S", "↓", "S", "÷", "RS", "D/↑", "D/♦", "D♦"}, {"1", "30"}},
+      {"R below one keeps its blank",
+       4,
+       {"AV", "S", "↓", "S", "x", "R↓", "S", "÷", "A♦", "R♦"},
+       {"2.0004000005", "2.0003999995", "2.0004"}},
+  });
+}
+
 TEST(QBasicEquivalence, ExampleCards) {
   const auto card = [](int number) {
     const Lines lines = test_support::ReadCrLfLines(test_support::DataDirectory() / "schede" /
