@@ -1,7 +1,8 @@
 // Random programs through the QBasic check: a seeded generator writes listings of every step form
 // (every register with and without "/", constants, forward jumps and counted loops, S stops and a
 // first #INPUT) at every decimal wheel, with the shapes where the translation has gone wrong:
-// products and quotients by keyed powers of ten, answers of up to 24 characters (more than the
+// products and quotients by keyed powers of ten, keyed numbers times constant powers of ten (whose
+// point moves past the keyed number's blank), answers of up to 24 characters (more than the
 // keyboard takes), -0, -0.0, a lone point and leading zeros, conditional jumps on values that are 0
 // or tiny, √ and ÷ chained on earlier remainders, exchanges of the split registers and loops that
 // run many times. A second generator writes short programs of ÷ and √ on answers and on the R they
@@ -383,6 +384,19 @@ class Generator {
       // A product or difference of two answers, often 0 or tiny, that a conditional jump tests.
       tests_.push_back(index);
       return {"S", "↓", "S", random_.Chance(60) ? "x" : "-"};
+    }
+    if (kind < 21) {
+      // A keyed number times a constant power of ten, which moves the point of the keyed text (a
+      // percentage), then printed, or first taken on by another answer.
+      static const std::vector<std::string> kPowers = {"0.1",  "0.01",  "0.001", "0.0001", "0.00001",
+                                                       "-0.1", "-0.01", "-1",    "-10",    "100"};
+      Lines steps = {"S", "↓"};
+      const Lines power = ConstantSteps(random_.Pick(kPowers));
+      steps.insert(steps.end(), power.begin(), power.end());
+      steps.push_back("x");
+      if (random_.Chance(50)) steps.insert(steps.end(), {"S", random_.Pick(Lines{"+", "-", "x", "÷"})});
+      steps.push_back("A♦");
+      return steps;
     }
     for (;;) {
       int pick = random_.Below(TotalWeight());
@@ -1104,7 +1118,7 @@ void CheckRandomPrograms(const MakeProgram& make, int default_count, const Tally
 TEST(QBasicRandomPrograms, PrintWhatTheMachinePrintsOrDifferOnlyByADocumentedLimit) {
   // overflow of +, #INPUT, constant text, planted jump, long program, unexplained
   CheckRandomPrograms([](std::uint32_t seed) { return Generator(seed).Make(); }, P101_RANDOM_PROGRAMS,
-                      {0, 1, 0, 7, 303, 0});
+                      {0, 2, 0, 7, 281, 0});
 }
 
 TEST(QBasicRandomPrograms, QuotientsAndRootsPrintWhatTheMachinePrints) {
