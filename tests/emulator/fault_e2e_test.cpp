@@ -154,7 +154,6 @@ TEST_F(TervaloFaults, AFileSizeLimitOnStandardErrorEndsNothing) {
   std::filesystem::remove(directory.Path() / "intro.jpg");
   Start({}, {}, {"prlimit", "--fsize=10", "--"});
   ASSERT_TRUE(Eventually([&] { return Errors() == "TERVALO: e"; })) << Errors();
-  std::this_thread::sleep_for(500ms);
   RequestClose(window);
   EXPECT_EQ(tervalo->Wait(10s), std::optional<int>(0)) << "killed by the limit's signal";
 }
@@ -183,7 +182,6 @@ TEST_F(TervaloFaults, MemoryThatCannotBeHadIsError7) {
   WriteFile(directory.Path() / "intro.jpg", std::string(large.begin(), large.end()));
   Start({}, {}, {"prlimit", "--as=" + std::to_string(peak + 200'000'000), "--"});
   ASSERT_TRUE(ErrorsSay("TERVALO: error 7 (Out of memory): intro.jpg")) << Errors();
-  std::this_thread::sleep_for(500ms);
   RequestClose(window);
   EXPECT_EQ(tervalo->Wait(10s), std::optional<int>(0)) << Errors();
   EXPECT_EQ(Errors(), "TERVALO: error 7 (Out of memory): intro.jpg\n");

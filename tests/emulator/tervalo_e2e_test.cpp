@@ -3,8 +3,6 @@
 // page of a resized window, and a window destroyed from outside.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "emulator/key_codes.h"
 #include "platform/text/text_page.h"
 #include "support/files.h"
@@ -101,7 +99,7 @@ TEST_F(Tervalo, EveryClickCountsInOrderEvenDuringThePauseAfterAKey) {
   RunCommand(clicks);
   const std::filesystem::path tape = directory.Path() / "p101tape.prn";
   ASSERT_TRUE(Eventually([&] { return !ReadCrLfLines(tape).empty(); }));
-  std::this_thread::sleep_for(1s);
+  Still();  // a click counted twice would act after the pause and show
   EXPECT_EQ(ReadCrLfLines(tape), std::vector<std::string>{Tape("123456  +")});
 }
 
@@ -131,9 +129,10 @@ TEST_F(Tervalo, ClicksInTheBandsBesideOrAboveThePageAreNoClicks) {
     }
     RunCommand({"xdotool", "mousemove", "--window", std::to_string(window), std::to_string(x),
                 std::to_string(y), "click", "1"});
-    std::this_thread::sleep_for(1s);
+    // A counted click would show at once: the program was waiting for one.
+    const Image after = Still();
     ASSERT_FALSE(tervalo->Wait(0ms)) << "the program ended";
-    EXPECT_TRUE(SameImage(Still(), before));
+    EXPECT_TRUE(SameImage(after, before));
   }
   ClickCell(Cell(Map::kCalculator, 'O'));
   EXPECT_EQ(tervalo->Wait(), std::optional<int>(0)) << tervalo->Transcript();

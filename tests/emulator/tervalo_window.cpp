@@ -1,7 +1,6 @@
 #include "tervalo_window.h"
 
 #include <cmath>
-#include <thread>
 
 #include "support/files.h"
 
@@ -70,16 +69,9 @@ void TervaloWindowTest::ClickCell(std::pair<int, int> cell, int button) {
 }
 
 Image TervaloWindowTest::Still() const {
-  Image last = Screenshot(window);
-  int still = 0;
-  EXPECT_TRUE(Eventually([&] {
-    std::this_thread::sleep_for(200ms);
-    Image now = Screenshot(window);
-    still = SameImage(now, last) ? still + 1 : 0;
-    last = std::move(now);
-    return still >= 5;
-  })) << "the window did not keep still";
-  return last;
+  std::optional<Image> still = StillScreenshot(window);
+  EXPECT_TRUE(still) << "the window did not keep still";
+  return still ? *still : Screenshot(window);
 }
 
 platform::Rgb TervaloWindowTest::Centre(const Image& image, int row, int column) {

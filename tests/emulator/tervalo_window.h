@@ -42,7 +42,7 @@ class TervaloWindowTest : public ::testing::Test {
   std::pair<int, int> CellPoint(std::pair<int, int> cell) const;
   // Clicks the mouse button on the centre of the cell.
   void ClickCell(std::pair<int, int> cell, int button = 1);
-  // The window's picture once it has stayed the same for a second.
+  // The window's picture once it has kept still: the action on screen has ended.
   Image Still() const;
   // The colour at the centre of a cell of the 80x25 page in a screenshot.
   static platform::Rgb Centre(const Image& image, int row, int column);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -46,6 +47,58 @@ int Shift(unsigned long mask) {
     ++shift;
   }
   return shift;
+}
+
+struct XImageDeleter {
+  void operator()(XImage* image) const { XDestroyImage(image); }
+};
+using Capture = std::unique_ptr<XImage, XImageDeleter>;
+
+// The window's pixels as the X server sends them.
+Capture CaptureWindow(unsigned long window) {
+  Display* display = TestDisplay();
+  XImage* shot = nullptr;
+  // A window that is not mapped yet, or that the program resizes between the two requests, makes
+  // the capture fail with BadMatch: asked again a little later, it succeeds.
+  for (int attempt = 0; shot == nullptr && attempt < 50; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) == 0) throw std::runtime_error("no such window");
+    if (attributes.map_state != IsViewable) continue;
+    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+    shot = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                     static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+  }
+  if (shot == nullptr) throw std::runtime_error("XGetImage failed");
+  return Capture(shot);
+}
+
+// Byte for byte: bits that carry no colour can only make two equal pictures differ.
+bool SameCapture(const XImage& a, const XImage& b) {
+  return a.width == b.width && a.height == b.height && a.bytes_per_line == b.bytes_per_line &&
+         std::memcmp(a.data, b.data, static_cast<std::size_t>(a.bytes_per_line) * a.height) == 0;
+}
+
+Image Decode(XImage& shot) {
+  Image image;
+  image.width = shot.width;
+  image.height = shot.height;
+  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+  int red_shift = Shift(shot.red_mask);
+  int green_shift = Shift(shot.green_mask);
+  int blue_shift = Shift(shot.blue_mask);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      unsigned long pixel = XGetPixel(&shot, x, y);
+      image.pixels[static_cast<std::size_t>(y) * image.width + x] = {
+          static_cast<std::uint8_t>((pixel & shot.red_mask) >> red_shift),
+          static_cast<std::uint8_t>((pixel & shot.green_mask) >> green_shift),
+          static_cast<std::uint8_t>((pixel & shot.blue_mask) >> blue_shift)};
+    }
+  }
+  return image;
 }
 
 }  // namespace
@@ -190,41 +243,27 @@ bool SameImage(const Image& a, const Image& b) {
   return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
 }
 
-Image Screenshot(unsigned long window) {
-  Display* display = TestDisplay();
-  XWindowAttributes attributes;
-  XImage* shot = nullptr;
-  // A window that is not mapped yet, or that the program resizes between the two requests, makes
-  // the capture fail with BadMatch: asked again a little later, it succeeds.
-  for (int attempt = 0; shot == nullptr && attempt < 50; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (XGetWindowAttributes(display, window, &attributes) == 0) throw std::runtime_error("no such window");
-    if (attributes.map_state != IsViewable) continue;
-    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
-    shot = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                     static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    XSync(display, False);
-    XSetErrorHandler(previous);
-  }
-  if (shot == nullptr) throw std::runtime_error("XGetImage failed");
-  Image image;
-  image.width = attributes.width;
-  image.height = attributes.height;
-  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-  int red_shift = Shift(shot->red_mask);
-  int green_shift = Shift(shot->green_mask);
-  int blue_shift = Shift(shot->blue_mask);
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      unsigned long pixel = XGetPixel(shot, x, y);
-      image.pixels[static_cast<std::size_t>(y) * image.width + x] = {
-          static_cast<std::uint8_t>((pixel & shot->red_mask) >> red_shift),
-          static_cast<std::uint8_t>((pixel & shot->green_mask) >> green_shift),
-          static_cast<std::uint8_t>((pixel & shot->blue_mask) >> blue_shift)};
+Image Screenshot(unsigned long window) { return Decode(*CaptureWindow(window)); }
+
+std::optional<Image> StillScreenshot(unsigned long window, std::chrono::milliseconds quiet,
+                                     std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  Capture shown = CaptureWindow(window);
+  // Counted from the end of the look that first saw the picture, which is no earlier than its
+  // drawing.
+  auto shown_since = std::chrono::steady_clock::now();
+  for (;;) {
+    std::this_thread::sleep_for(20ms);
+    Capture now = CaptureWindow(window);
+    const auto looked = std::chrono::steady_clock::now();
+    if (!SameCapture(*now, *shown)) {
+      shown = std::move(now);
+      shown_since = looked;
+    } else if (looked - shown_since >= quiet) {
+      return Decode(*shown);
     }
+    if (looked > deadline) return std::nullopt;
   }
-  XDestroyImage(shot);
-  return image;
 }
 
 std::pair<int, int> WindowSize(unsigned long window) {

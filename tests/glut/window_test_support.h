@@ -23,6 +23,11 @@ using namespace std::chrono_literals;
 
 // Generous, for a loaded two-core machine.
 inline constexpr auto kPatience = 30s;
+// How long a window keeps still before its picture is taken as the end of an action: longer than
+// the longest pause the programs make between two drawings of one action (0.4 s, counted in timer
+// ticks of 1/18.2 s), with room for a frame that comes late on a loaded machine. The card reader's
+// pause of a second is waited out by the picture that follows it.
+inline constexpr auto kStillFor = 700ms;
 
 using test_support::TempDirectory;
 
@@ -91,6 +96,10 @@ bool SameImage(const Image& a, const Image& b);
 
 // What the X server shows of the window now.
 Image Screenshot(unsigned long window);
+// What the window shows once it has kept still for `quiet`, looked at every 20 ms; nothing when
+// it has not within the patience.
+std::optional<Image> StillScreenshot(unsigned long window, std::chrono::milliseconds quiet = kStillFor,
+                                     std::chrono::milliseconds patience = kPatience);
 // The window's size on the X server.
 std::pair<int, int> WindowSize(unsigned long window);
 void SavePng(const Image& image, const std::filesystem::path& file);
