@@ -164,11 +164,15 @@ std::string OrdinaryNumber(Random& random) {
   return text;
 }
 
+// Ten to the power, written out: 1000, 0.001.
+std::string PowerOfTenText(int exponent) {
+  return exponent >= 0 ? "1" + std::string(static_cast<std::size_t>(exponent), '0')
+                       : "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + "1";
+}
+
 // A power of ten from 0.000001 to 100000000, keyed as a factor or divisor.
 std::string PowerOfTen(Random& random) {
-  const int exponent = random.Between(-6, 8);
-  std::string text = exponent >= 0 ? "1" + std::string(static_cast<std::size_t>(exponent), '0')
-                                   : "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + "1";
+  std::string text = PowerOfTenText(random.Between(-6, 8));
   if (random.Chance(10)) text = "0" + text;
   if (random.Chance(25)) text = "-" + text;
   return text;
@@ -224,9 +228,7 @@ std::string InputAnswer(Random& random) {
 // A constant's value: 1 to 11 digits, a point after any of them, a sign; sometimes a power of ten.
 std::string ConstantValue(Random& random) {
   if (random.Chance(15)) {
-    const int exponent = random.Between(-5, 6);
-    std::string text = exponent >= 0 ? "1" + std::string(static_cast<std::size_t>(exponent), '0')
-                                     : "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + "1";
+    const std::string text = PowerOfTenText(random.Between(-5, 6));
     return random.Chance(20) ? "-" + text : text;
   }
   const int digits = random.Chance(50) ? random.Between(1, 3) : random.Between(1, 11);
@@ -560,9 +562,11 @@ class QuotientGenerator {
 
   std::string Divisor() {
     const int kind = random_.Below(100);
-    if (kind < 30)
-      return random_.Chance(25) ? "-1" + std::string(static_cast<std::size_t>(random_.Below(8)), '0')
-                                : "1" + std::string(static_cast<std::size_t>(random_.Below(8)), '0');
+    if (kind < 30) {
+      const bool negative = random_.Chance(25);
+      const std::string text = PowerOfTenText(random_.Below(8));
+      return negative ? "-" + text : text;
+    }
     if (kind < 60) return std::to_string(random_.Between(2, 99));
     return Value();
   }
@@ -610,9 +614,7 @@ class QuotientGenerator {
         text.insert(static_cast<std::size_t>(point), ".");
       }
     } else if (kind < 55) {
-      const int exponent = random_.Between(-12, 14);
-      text = exponent >= 0 ? "1" + std::string(static_cast<std::size_t>(exponent), '0')
-                           : "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + "1";
+      text = PowerOfTenText(random_.Between(-12, 14));
     } else if (kind < 80) {
       const int nines = random_.Chance(60) ? random_.Between(15, 21) : random_.Between(1, 14);
       text = std::string(static_cast<std::size_t>(nines), '9');
@@ -989,14 +991,17 @@ Model InputModel(const std::string& answer) {
 }
 
 // Constants: where a constant gave M the value M held before, as QBasic's double, M gets its earlier
-// text back as the next step begins.
+// text back as the next step begins. Each run starts with no step seen.
 Model ConstantModel(const Lines& listing) {
   Lines steps;
   for (const std::string& line : listing) {
     if (line.front() != '#') steps.push_back(Utf8ToCp437(line));
   }
   auto previous = std::make_shared<std::pair<int, std::string>>(0, "");
-  return {{}, [steps, previous](Machine& m, int step) {
+  return {[previous](Machine&) {
+            *previous = {0, ""};
+          },
+          [steps, previous](Machine& m, int step) {
             const int last = previous->first;
             if (last >= 1 && last <= static_cast<int>(steps.size()) &&
                 steps[static_cast<std::size_t>(last - 1)] == kConstantStart && m.M() != previous->second &&
