@@ -274,6 +274,8 @@ class Emulator {
   // --- Memory view and help pages (memory_view.cpp) ---
   void MemoryView();  // "@"
   void HelpViewer();  // "\"
+  // The help pages from the first, turned by their arrows, until a key or the window's close.
+  void TurnHelpPages();
   // The opening and closing steps both windows share; menu_row is the row of the menu action.
   void OpenFullWindow(int menu_row);
   void CloseFullWindow(int menu_row);

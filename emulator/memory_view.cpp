@@ -152,41 +152,35 @@ void Emulator::HelpViewer() {
   OpenFullWindow(kHelpRow);
   // Only a key pressed while the pages are shown closes them.
   FlushKeyboard();
-  int help_page = 0;
   // A page that cannot be read still gives the calculator screen back.
-  platform::WithCleanUp(
-      [&] {
-        for (;;) {
-          if (!host_.TakeKey().empty()) {
-            // The pointer is hidden here (by the opening or by the arrow click); the closing steps
-            // hide it once more, so it is shown first to come back visible.
-            MouseFunction(1);
-            break;
-          }
-          page_.Load("schermi\\p101hlp" + std::to_string(help_page) + ".bld");
-          MouseFunction(1);
-
-          bool close = false;
-          for (;;) {
-            if (WindowCloseRequested()) {
-              close = true;
-              break;
-            }
-            const Machine& m = machine_;
-            if (IsClick(m, 2, 80) && page_.CharacterAt(2, 80) == kArrowUp) {
-              help_page = std::max(help_page - 1, 0);
-              break;
-            }
-            if (IsClick(m, 25, 80) && page_.CharacterAt(25, 80) == kArrowDown) {
-              help_page = std::min(help_page + 1, kLastHelpPage);
-              break;
-            }
-          }
-          if (close) break;
-          MouseFunction(2);
-          BusyWait(0.3f);
-        }
-      },
-      [&] { ShowPointerAndCloseFullWindow(kHelpRow); });
+  platform::WithCleanUp([&] { TurnHelpPages(); }, [&] { ShowPointerAndCloseFullWindow(kHelpRow); });
   CloseFullWindow(kHelpRow);
+}
+
+void Emulator::TurnHelpPages() {
+  int help_page = 0;
+  for (;;) {
+    if (!host_.TakeKey().empty()) {
+      // The pointer is hidden here (by the opening or by the arrow click); the closing steps hide it
+      // once more, so it is shown first to come back visible.
+      MouseFunction(1);
+      return;
+    }
+    page_.Load("schermi\\p101hlp" + std::to_string(help_page) + ".bld");
+    MouseFunction(1);
+    for (;;) {
+      if (WindowCloseRequested()) return;
+      const Machine& m = machine_;
+      if (IsClick(m, 2, 80) && page_.CharacterAt(2, 80) == kArrowUp) {
+        help_page = std::max(help_page - 1, 0);
+        break;
+      }
+      if (IsClick(m, 25, 80) && page_.CharacterAt(25, 80) == kArrowDown) {
+        help_page = std::min(help_page + 1, kLastHelpPage);
+        break;
+      }
+    }
+    MouseFunction(2);
+    BusyWait(0.3f);
+  }
 }
